@@ -1,0 +1,105 @@
+#include "app/game_app.h"
+
+#include "game/game_classes.h"
+#include "game/state/scene_list.h"
+#include "platform/core/log.h"
+#include "platform/scene/dump.h"
+#include "platform/store/quit_signal.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#ifndef HOOFBEAT_ASSETS_DIR
+#define HOOFBEAT_ASSETS_DIR "assets"
+#endif
+
+namespace hb {
+
+std::filesystem::path resolveDataDir(const std::string& fromOptions) {
+  if (!fromOptions.empty()) return fromOptions;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hoofbeat";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "hoofbeat";
+  return std::filesystem::current_path() / "hoofbeat-data";
+}
+
+GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() { shutDown(); }
+
+std::string GameApp::setUp() {
+  dataDir_ = resolveDataDir(options_.dataDir);
+  auto opened = ProgressStore::open(dataDir_);
+  if (!opened.error.empty()) return opened.error;
+  store_ = std::move(opened.store);
+  if (!log::openFile((dataDir_ / "hoofbeat.log").string()))
+    log::warn("app", "cannot write the log file in {}", dataDir_.string());
+  log::info("app", "data folder {}", dataDir_.string());
+
+  // Nobody can see or close an ad in a headless run or a script, so nothing is ready there
+  // unless asked for.
+  bool unattended = options_.headless || !options_.script.empty();
+  std::string adMode = !options_.ads.empty() ? options_.ads : unattended ? "off" : "sim";
+  ads_ = std::make_unique<LocalAdService>(*parseAdMode(adMode));
+  analytics_ = std::make_unique<LocalAnalyticsService>(dataDir_ / "analytics.jsonl");
+  links_ = std::make_unique<XdgLinkOpener>();
+
+  registerGameClasses(Registry::global());
+  engine_ = std::make_unique<Engine>();
+  Engine& e = *engine_;
+  e.store = store_.get();
+  e.ads = ads_.get();
+  e.analytics = analytics_.get();
+  e.links = links_.get();
+  e.dataDir = dataDir_;
+  e.random.reseed(options_.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+  std::filesystem::path assets = options_.assetsDir.empty() ? std::filesystem::path(HOOFBEAT_ASSETS_DIR) : std::filesystem::path(options_.assetsDir);
+  e.setSceneList(scenes::buildList(assets));
+  installQuitSignalHandlers();
+  std::string err = e.openScene(0);
+  if (!err.empty()) return err;
+  return {};
+}
+
+bool GameApp::step(float dt) {
+  if (int sig = quitSignal()) {
+    log::info("app", "signal {}: saving and quitting", sig);
+    return false;
+  }
+  engine_->frame(dt);
+  ++frames_;
+  if (options_.dumpScene && !dumped_ && engine_->sceneName() == scenes::kMainMenu && engine_->scene()) {
+    dumped_ = true;
+    std::fputs(dumpScene(*engine_->scene()).c_str(), stdout);
+    return false;
+  }
+  if (engine_->quitRequested()) return false;
+  if (options_.frames >= 0 && frames_ >= options_.frames) return false;
+  return true;
+}
+
+int GameApp::runHeadless() {
+  using clock = std::chrono::steady_clock;
+  const float dt = 1.0f / 60.0f;
+  auto next = clock::now();
+  while (step(dt)) {
+    if (!options_.fast) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return 0;
+}
+
+void GameApp::shutDown() {
+  if (store_) {
+    if (!store_->flush()) log::error("app", "the last progress could not be saved in {}", dataDir_.string());
+  }
+  engine_.reset();
+  analytics_.reset();
+  store_.reset();
+}
+
+}  // namespace hb

@@ -1,0 +1,19 @@
+#include "game/game_classes.h"
+
+#include "game/menus/placeholder_menu.h"
+#include "game/state/boot.h"
+#include "platform/core/registry.h"
+#include "platform/scene/platform_classes.h"
+
+namespace hb {
+
+void registerGameClasses(Registry& r) {
+  registerPlatformClasses(r);
+  if (r.find("FirstLoadingScript")) return;
+  r.add<FirstLoadingScript>("FirstLoadingScript");
+  r.add<LoadingScript>("LoadingScript");
+  r.add<AdManager>("AdManager");
+  r.add<PlaceholderMenuScript>("PlaceholderMenuScript");
+}
+
+}  // namespace hb

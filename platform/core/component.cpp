@@ -1,0 +1,44 @@
+#include "platform/core/component.h"
+
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+
+#include <cassert>
+#include <typeinfo>
+
+namespace hb {
+
+void Component::setEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!object_ || !object_->scene() || !object_->activeInHierarchy() || destroyPending_) return;
+  if (e) {
+    if (!awoken_) {
+      awoken_ = true;
+      awake();
+    }
+    if (!enabledCalled_) {
+      enabledCalled_ = true;
+      onEnable();
+    }
+  } else if (enabledCalled_) {
+    enabledCalled_ = false;
+    onDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyPending_ && object_ && object_->activeInHierarchy();
+}
+
+const ClassInfo* Component::classInfo() const {
+  if (!info_) info_ = Registry::global().find(typeid(*this));
+  return info_;
+}
+
+std::string_view Component::className() const {
+  const ClassInfo* i = classInfo();
+  return i ? std::string_view(i->name) : std::string_view(typeid(*this).name());
+}
+
+}  // namespace hb

@@ -1,0 +1,115 @@
+#pragma once
+// Objects: a name, a tag, a layer, an active flag, ordered children and a transform.
+// "Active in hierarchy" follows the parents. Children are reached by position.
+#include "platform/core/ref.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hb {
+
+class Component;
+class Scene;
+
+struct Transform {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+
+  glm::mat4 matrix() const;
+};
+
+class Object : public Identified {
+ public:
+  Object() = default;
+  explicit Object(std::string name) : name_(std::move(name)) {}
+  ~Object() override;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  int layer() const { return layer_; }
+  void setLayer(int l) { layer_ = l; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  // Activation and deactivation callbacks run at once, every time the hierarchy state changes.
+  void setActive(bool active);
+
+  Object* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  // The child at a position, or nullptr (logged) when there is none.
+  Object* child(size_t index) const;
+  const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+  Object& addChild(std::unique_ptr<Object> child);
+  Object& addChild(std::string name) { return addChild(std::make_unique<Object>(std::move(name))); }
+  // Takes a child out of an object that is not in a running scene (scene loading).
+  std::unique_ptr<Object> detachChild(size_t index);
+  // The root of this object's hierarchy (the top-level object it sits under).
+  Object& root();
+  // "a/b/c" below this object; segments are names, or "#N" for the child at position N.
+  Object* find(std::string_view relativePath);
+  std::string path() const;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  glm::mat4 worldMatrix() const;
+  glm::vec3 worldPosition() const;
+  glm::quat worldRotation() const;
+  void setWorldPosition(const glm::vec3& p);
+  void setWorldRotation(const glm::quat& q);
+
+  // Components, in the order they were added.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <typename T, typename... Args>
+  T& add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    addComponent(std::move(c));
+    return ref;
+  }
+  Component& addComponent(std::unique_ptr<Component> c);
+  template <typename T>
+  T* get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  T* getInChildren() {
+    if (auto* t = get<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->getInChildren<T>()) return t;
+    return nullptr;
+  }
+  Component* getByClass(std::string_view className) const;
+  // Removes a component at the end of the frame (at once when no scene runs).
+  void destroyComponent(Component* c);
+
+  Scene* scene() const { return scene_; }
+
+ private:
+  friend class Scene;
+  friend class Component;
+  void attachTo(Scene* s);
+  void propagateActive(bool nowActive);
+  void removeDestroyed();
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_ = true;
+  Object* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  Transform transform_;
+  std::vector<std::unique_ptr<Object>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace hb

@@ -1,0 +1,34 @@
+#include "platform/core/ref.h"
+
+#include "platform/core/log.h"
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace hb {
+namespace {
+// Every live object and component by id. Ids only grow, so a stale id never finds a newcomer.
+std::unordered_map<uint64_t, Identified*>& liveTable() {
+  static std::unordered_map<uint64_t, Identified*> table;
+  return table;
+}
+uint64_t nextId = 1;
+}  // namespace
+
+Identified::Identified() : id_(nextId++) { liveTable().emplace(id_, this); }
+Identified::~Identified() { liveTable().erase(id_); }
+
+namespace detail {
+Identified* lookupLive(uint64_t id) {
+  auto& t = liveTable();
+  auto it = t.find(id);
+  return it == t.end() ? nullptr : it->second;
+}
+void reportNullRef(const char* typeName) {
+  static std::set<std::string> reported;
+  if (reported.insert(typeName).second)
+    log::warn("scene", "a reference to a {} is empty or its target is gone; the call was ignored", typeName);
+}
+}  // namespace detail
+}  // namespace hb

@@ -1,0 +1,360 @@
+#pragma once
+// The class registry: every component class registers its name, its fields and its operations
+// in one static `reflect(ClassBuilder<T>&)` next to the class. Scene files fill fields through
+// it, UI controls call operations through it, and delayed calls look operations up in it.
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+namespace hb {
+
+using Json = nlohmann::json;
+
+// The one argument an operation may take.
+enum class ArgKind { None, Int, Float, Bool, String, Object };
+using ArgValue = std::variant<std::monostate, int, float, bool, std::string, Ref<Object>>;
+const char* argKindName(ArgKind k);
+ArgKind argKindOf(const ArgValue& v);
+std::string argText(const ArgValue& v);
+
+// Resolves object paths once the whole scene is built. `apply` returns "" or what was expected.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  // `from` is the object whose component holds the field (relative paths start there).
+  virtual void defer(const Json& path, std::function<std::string(Object*)> apply) = 0;
+  virtual Object* fieldOwner() const = 0;
+};
+
+struct Pose {
+  glm::vec3 position{0.0f};
+  glm::vec3 euler{0.0f};  // degrees
+  glm::quat rotation() const;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string typeName;
+  // Fills the field from scene data; returns "" or what was expected.
+  std::function<std::string(Component&, const Json&, RefResolver&)> load;
+  // The current value as text (scenario scripts compare it).
+  std::function<std::string(const Component&)> text;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const ArgValue&)> call;
+};
+
+struct ClassInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> make;
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> ops;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OperationInfo* op(std::string_view n) const;
+};
+
+class Registry {
+ public:
+  static Registry& global();
+
+  template <typename T>
+  ClassInfo& add(std::string name);
+  const ClassInfo* find(std::string_view name) const;
+  const ClassInfo* find(std::type_index t) const;
+  template <typename T>
+  const ClassInfo* of() const { return find(typeid(T)); }
+  std::unique_ptr<Component> make(std::string_view name) const;
+  // Calls an operation by name; returns "" or why it could not be called.
+  static std::string call(Component& c, std::string_view op, const ArgValue& arg = {});
+
+ private:
+  std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
+  std::map<std::type_index, ClassInfo*> byType_;
+};
+
+template <typename T>
+std::string classNameOf() {
+  if (auto* info = Registry::global().of<T>()) return info->name;
+  return "component";
+}
+
+// ---- field types -------------------------------------------------------------------------
+
+template <typename T, typename = void>
+struct FieldTraits;
+
+std::string jsonKind(const Json& j);
+
+template <>
+struct FieldTraits<int> {
+  static const char* name() { return "int"; }
+  static std::string load(int& v, const Json& j, RefResolver&) {
+    if (!j.is_number_integer()) return fmt::format("expected an integer, found {}", jsonKind(j));
+    v = j.get<int>();
+    return {};
+  }
+  static std::string text(const int& v) { return fmt::format("{}", v); }
+};
+template <>
+struct FieldTraits<float> {
+  static const char* name() { return "float"; }
+  static std::string load(float& v, const Json& j, RefResolver&) {
+    if (!j.is_number()) return fmt::format("expected a number, found {}", jsonKind(j));
+    v = j.get<float>();
+    return {};
+  }
+  static std::string text(const float& v) { return fmt::format("{}", v); }
+};
+template <>
+struct FieldTraits<bool> {
+  static const char* name() { return "bool"; }
+  static std::string load(bool& v, const Json& j, RefResolver&) {
+    if (!j.is_boolean()) return fmt::format("expected true or false, found {}", jsonKind(j));
+    v = j.get<bool>();
+    return {};
+  }
+  static std::string text(const bool& v) { return v ? "true" : "false"; }
+};
+template <>
+struct FieldTraits<std::string> {
+  static const char* name() { return "string"; }
+  static std::string load(std::string& v, const Json& j, RefResolver&) {
+    if (!j.is_string()) return fmt::format("expected a text, found {}", jsonKind(j));
+    v = j.get<std::string>();
+    return {};
+  }
+  static std::string text(const std::string& v) { return v; }
+};
+template <int N>
+struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
+  using V = glm::vec<N, float, glm::defaultp>;
+  static std::string name() { return fmt::format("vector of {} numbers", N); }
+  static std::string load(V& v, const Json& j, RefResolver&) {
+    if (!j.is_array() || j.size() != N) return fmt::format("expected an array of {} numbers, found {}", N, jsonKind(j));
+    for (int i = 0; i < N; ++i) {
+      if (!j[i].is_number()) return fmt::format("expected an array of {} numbers", N);
+      v[i] = j[i].get<float>();
+    }
+    return {};
+  }
+  static std::string text(const V& v) {
+    std::string s;
+    for (int i = 0; i < N; ++i) s += fmt::format("{}{}", i ? " " : "", v[i]);
+    return s;
+  }
+};
+template <>
+struct FieldTraits<Pose> {
+  static const char* name() { return "pose"; }
+  static std::string load(Pose& p, const Json& j, RefResolver& r);
+  static std::string text(const Pose& p);
+};
+
+// Enumerations registered with their names: specialise EnumNames<E> with a `names` array.
+template <typename E>
+struct EnumNames;
+
+template <typename E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static const char* name() { return "enumeration"; }
+  static std::string load(E& v, const Json& j, RefResolver&) {
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<int>());
+      return {};
+    }
+    if (j.is_string()) {
+      for (auto& [n, value] : EnumNames<E>::names)
+        if (j.get<std::string>() == n) {
+          v = value;
+          return {};
+        }
+      std::string all;
+      for (auto& [n, value] : EnumNames<E>::names) all += fmt::format("{}\"{}\"", all.empty() ? "" : ", ", n);
+      return fmt::format("expected one of {}, found \"{}\"", all, j.get<std::string>());
+    }
+    return fmt::format("expected a name or a number, found {}", jsonKind(j));
+  }
+  static std::string text(const E& v) {
+    for (auto& [n, value] : EnumNames<E>::names)
+      if (value == v) return n;
+    return fmt::format("{}", static_cast<int>(v));
+  }
+};
+
+// A reference: {"ref": "/absolute/path"} or {"ref": "relative/path"} (from the field's owner),
+// or null for none. Component references find the component on the object at the path.
+template <typename T>
+struct FieldTraits<Ref<T>> {
+  static std::string name() {
+    if constexpr (std::is_same_v<T, Object>) return "object reference";
+    else return fmt::format("reference to a {}", classNameOf<T>());
+  }
+  static std::string load(Ref<T>& v, const Json& j, RefResolver& r) {
+    if (j.is_null()) {
+      v = nullptr;
+      return {};
+    }
+    const Json* path = &j;
+    if (j.is_object() && j.contains("ref")) path = &j["ref"];
+    if (!path->is_string()) return fmt::format("expected {{\"ref\": \"path\"}} or null, found {}", jsonKind(j));
+    Ref<T>* target = &v;
+    r.defer(*path, [target](Object* o) -> std::string {
+      if constexpr (std::is_same_v<T, Object>) {
+        *target = o;
+        return {};
+      } else {
+        T* c = o->get<T>();
+        if (!c) return fmt::format("expected an object with a {} component at {}", classNameOf<T>(), o->path());
+        *target = c;
+        return {};
+      }
+    });
+    return {};
+  }
+  static std::string text(const Ref<T>& v) {
+    T* t = v.get();
+    if (!t) return "null";
+    if constexpr (std::is_same_v<T, Object>) return t->path();
+    else return t->object().path();
+  }
+};
+
+template <typename T>
+struct FieldTraits<std::vector<T>> {
+  static std::string name() { return fmt::format("array of {}", FieldTraits<T>::name()); }
+  static std::string load(std::vector<T>& v, const Json& j, RefResolver& r) {
+    if (!j.is_array()) return fmt::format("expected an array, found {}", jsonKind(j));
+    v.clear();
+    v.resize(j.size());  // sized first: deferred references keep pointers into it
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string e = FieldTraits<T>::load(v[i], j[i], r);
+      if (!e.empty()) return fmt::format("[{}]: {}", i, e);
+    }
+    return {};
+  }
+  static std::string text(const std::vector<T>& v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + FieldTraits<T>::text(v[i]);
+    return s;
+  }
+};
+
+// ---- registration --------------------------------------------------------------------------
+
+namespace detail {
+template <typename A>
+struct ArgOf;
+template <> struct ArgOf<int> { static constexpr ArgKind kind = ArgKind::Int; };
+template <> struct ArgOf<float> { static constexpr ArgKind kind = ArgKind::Float; };
+template <> struct ArgOf<bool> { static constexpr ArgKind kind = ArgKind::Bool; };
+template <> struct ArgOf<std::string> { static constexpr ArgKind kind = ArgKind::String; };
+template <> struct ArgOf<Object*> { static constexpr ArgKind kind = ArgKind::Object; };
+
+template <typename A>
+A argAs(const ArgValue& v) {
+  if constexpr (std::is_same_v<A, Object*>) {
+    auto* r = std::get_if<Ref<Object>>(&v);
+    return r ? r->get() : nullptr;
+  } else if constexpr (std::is_same_v<A, float>) {
+    if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+    auto* f = std::get_if<float>(&v);
+    return f ? *f : 0.0f;
+  } else {
+    auto* a = std::get_if<A>(&v);
+    return a ? *a : A{};
+  }
+}
+}  // namespace detail
+
+template <typename T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  template <typename M>
+  ClassBuilder& field(std::string name, M T::*member) {
+    static_assert(!std::is_const_v<M>, "a scene field must be writable");
+    FieldInfo f;
+    f.name = std::move(name);
+    f.typeName = std::string(FieldTraits<M>::name());
+    f.load = [member](Component& c, const Json& j, RefResolver& r) {
+      return FieldTraits<M>::load(static_cast<T&>(c).*member, j, r);
+    };
+    f.text = [member](const Component& c) { return FieldTraits<M>::text(static_cast<const T&>(c).*member); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Fields of a base class, registered by its own reflect.
+  template <typename Base>
+  ClassBuilder& inherit() {
+    static_assert(std::is_base_of_v<Base, T>);
+    ClassInfo tmp;
+    ClassBuilder<Base> b(tmp);
+    Base::reflect(b);
+    for (auto& f : tmp.fields) info_.fields.push_back(f);
+    for (auto& o : tmp.ops) info_.ops.push_back(o);
+    return *this;
+  }
+
+  template <typename C>
+  ClassBuilder& op(std::string name, void (C::*method)()) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.ops.push_back({std::move(name), ArgKind::None,
+                         [method](Component& c, const ArgValue&) { (static_cast<T&>(c).*method)(); }});
+    return *this;
+  }
+  template <typename C, typename A>
+  ClassBuilder& op(std::string name, void (C::*method)(A)) {
+    static_assert(std::is_base_of_v<C, T>);
+    using Plain = std::remove_cvref_t<A>;
+    using Stored = std::conditional_t<std::is_same_v<Plain, std::string_view>, std::string, Plain>;
+    info_.ops.push_back({std::move(name), detail::ArgOf<Stored>::kind, [method](Component& c, const ArgValue& v) {
+                           (static_cast<T&>(c).*method)(detail::argAs<Stored>(v));
+                         }});
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+template <typename T>
+ClassInfo& Registry::add(std::string name) {
+  static_assert(std::is_base_of_v<Component, T>, "only components are registered");
+  static_assert(std::is_default_constructible_v<T>, "scene files make components by name");
+  auto info = std::make_unique<ClassInfo>();
+  info->name = name;
+  info->type = typeid(T);
+  ClassInfo* raw = info.get();
+  info->make = [raw] {
+    auto c = std::make_unique<T>();
+    static_cast<Component&>(*c).info_ = raw;
+    return std::unique_ptr<Component>(std::move(c));
+  };
+  ClassBuilder<T> b(*info);
+  T::reflect(b);
+  byType_[typeid(T)] = raw;
+  byName_[name] = std::move(info);
+  return *raw;
+}
+
+}  // namespace hb

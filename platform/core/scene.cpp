@@ -1,0 +1,126 @@
+#include "platform/core/scene.h"
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/ref.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hb {
+
+Scene::Scene(std::string name, Engine* engine)
+    : name_(std::move(name)), engine_(engine), root_(std::make_unique<Object>("")) {
+  root_->attachTo(this);
+}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  // The scene ends: everything that is enabled is disabled, then destroyed.
+  std::vector<Component*> comps = allComponents();
+  for (Component* c : comps)
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+  for (Component* c : comps) c->onDestroy();
+  onDeactivated = nullptr;
+  root_.reset();
+}
+
+Object* Scene::find(std::string_view path) {
+  if (path.empty() || path[0] != '/') return nullptr;
+  return root_->find(path.substr(1));
+}
+
+Object& Scene::attach(std::unique_ptr<Object> top) { return root_->addChild(std::move(top)); }
+
+static void collect(const Object& o, std::vector<Component*>& out) {
+  for (auto& c : o.components()) out.push_back(c.get());
+  for (auto& ch : o.children()) collect(*ch, out);
+}
+
+std::vector<Component*> Scene::allComponents() const {
+  std::vector<Component*> out;
+  collect(*root_, out);
+  return out;
+}
+
+Component* Scene::singleByClass(std::string_view className) const {
+  for (Component* c : allComponents())
+    if (c->className() == className) return c;
+  return nullptr;
+}
+
+static void collectActive(const Object& o, std::vector<Component*>& out) {
+  if (!o.activeSelf()) return;
+  for (auto& c : o.components())
+    if (c->enabled()) out.push_back(c.get());
+  for (auto& ch : o.children()) collectActive(*ch, out);
+}
+
+std::vector<Component*> Scene::activeSnapshot() const {
+  std::vector<Component*> out;
+  collectActive(*root_, out);
+  return out;
+}
+
+void Scene::startPending() {
+  // Starting may activate more: repeat until every active component has started.
+  for (int round = 0; round < 16; ++round) {
+    bool any = false;
+    std::vector<Ref<Component>> refs;
+    for (Component* c : activeSnapshot())
+      if (!c->started_) refs.emplace_back(c);
+    for (auto& r : refs) {
+      Component* c = r.get();
+      if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->start();
+      any = true;
+    }
+    if (!any) return;
+  }
+  log::error("scene", "components keep activating each other while starting; some start next frame");
+}
+
+void Scene::update() {
+  std::vector<Ref<Component>> refs;
+  for (Component* c : activeSnapshot())
+    if (c->started_) refs.emplace_back(c);
+  for (auto& r : refs)
+    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) c->update();
+}
+
+void Scene::lateUpdate() {
+  std::vector<Ref<Component>> refs;
+  for (Component* c : activeSnapshot())
+    if (c->started_) refs.emplace_back(c);
+  for (auto& r : refs)
+    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+}
+
+void Scene::destroy(Object* o) {
+  if (!o || o == root_.get()) return;
+  doomedObjects_.push_back(o->id());
+}
+
+void Scene::markDestroyed(Object& o) { dirtyObjects_.push_back(o.id()); }
+
+void Scene::endFrame() {
+  for (uint64_t id : std::exchange(dirtyObjects_, {}))
+    if (auto* o = dynamic_cast<Object*>(detail::lookupLive(id))) o->removeDestroyed();
+  for (uint64_t id : std::exchange(doomedObjects_, {})) {
+    auto* o = dynamic_cast<Object*>(detail::lookupLive(id));
+    if (!o || !o->parent()) continue;
+    o->setActive(false);
+    std::vector<Component*> comps;
+    collect(*o, comps);
+    for (Component* c : comps) c->onDestroy();
+    Object* parent = o->parent();
+    auto& kids = parent->children_;
+    kids.erase(std::remove_if(kids.begin(), kids.end(), [o](auto& k) { return k.get() == o; }), kids.end());
+  }
+}
+
+}  // namespace hb

@@ -1,0 +1,75 @@
+#pragma once
+// A scene: the tree of objects of one running level or menu, and the walk over its components.
+// The tree may change while it is walked: updates walk a snapshot, destruction waits for the
+// end of the frame.
+#include "platform/core/object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hb {
+
+class Engine;
+class Component;
+
+class Scene {
+ public:
+  Scene(std::string name, Engine* engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine* engine() const { return engine_; }
+  Object& root() { return *root_; }
+  // "/A/B/#2" from the scene root.
+  Object* find(std::string_view path);
+  // Moves a built tree into the scene and runs awake and enable for what is active.
+  Object& attach(std::unique_ptr<Object> top);
+
+  // Every component of the scene, in tree order (active or not).
+  std::vector<Component*> allComponents() const;
+  template <typename T>
+  std::vector<T*> all() const {
+    std::vector<T*> out;
+    for (Component* c : allComponents())
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  // The scene's single instance of a class (the first in tree order), or nullptr.
+  template <typename T>
+  T* single() const {
+    auto v = all<T>();
+    return v.empty() ? nullptr : v.front();
+  }
+  Component* singleByClass(std::string_view className) const;
+
+  // Frame phases.
+  void startPending();
+  void update();
+  void lateUpdate();
+  void endFrame();  // removes what was destroyed during the frame
+
+  // Destroys an object at the end of the frame.
+  void destroy(Object* o);
+
+  // Called by objects (the engine listens to stop sequences owned by the object).
+  std::function<void(Object&)> onDeactivated;
+  void objectDeactivated(Object& o) {
+    if (onDeactivated) onDeactivated(o);
+  }
+  void markDestroyed(Object& o);
+
+ private:
+  std::vector<Component*> activeSnapshot() const;
+  std::string name_;
+  Engine* engine_;
+  std::unique_ptr<Object> root_;
+  std::vector<uint64_t> dirtyObjects_;
+  std::vector<uint64_t> doomedObjects_;
+  bool tearingDown_ = false;
+};
+
+}  // namespace hb

@@ -1,0 +1,156 @@
+#include "platform/scene/engine.h"
+
+#include "platform/core/log.h"
+#include "platform/core/scene_file.h"
+#include "platform/services/analytics.h"
+#include "platform/services/links.h"
+#include "platform/services/local_ads.h"
+#include "platform/services/screenshots.h"
+#include "platform/store/progress_store.h"
+
+namespace hb {
+
+// Component services that need the engine live here, above the core.
+Engine& Component::engine() const { return *object_->scene()->engine(); }
+
+void Component::invoke(std::string_view op, float seconds) {
+  if (!object_ || !object_->scene() || !object_->scene()->engine()) return;
+  Engine& e = engine();
+  e.calls.post(*this, std::string(op), e.clock.time + seconds);
+}
+
+struct Engine::Defaults {
+  std::unique_ptr<ProgressStore> store = ProgressStore::inMemory();
+  LocalAdService ads{AdMode::Off};
+  FakeAnalytics analytics;
+  RecordingLinkOpener links;
+  NullScreenshotService screenshots;
+};
+
+Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaults>()) {
+  store = defaults_->store.get();
+  ads = &defaults_->ads;
+  analytics = &defaults_->analytics;
+  links = &defaults_->links;
+  screenshots = &defaults_->screenshots;
+}
+
+Engine::~Engine() {
+  calls.clear();
+  sequences.clear();
+  ui.reset();
+  scene_.reset();
+  if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
+  physics_ = nullptr;
+}
+
+const std::string& Engine::sceneName() const {
+  static const std::string none;
+  return scene_ ? scene_->name() : none;
+}
+
+void Engine::loadScene(std::string_view name) {
+  for (size_t i = 0; i < sceneList_.size(); ++i)
+    if (sceneList_[i].name == name) {
+      pending_ = static_cast<int>(i);
+      return;
+    }
+  log::error("scene", "there is no scene named \"{}\"; staying in \"{}\"", name, sceneName());
+}
+
+void Engine::loadScene(int index) {
+  if (index < 0 || index >= static_cast<int>(sceneList_.size())) {
+    log::error("scene", "there is no scene at build position {}; staying in \"{}\"", index, sceneName());
+    return;
+  }
+  pending_ = index;
+}
+
+void Engine::reloadScene() {
+  if (sceneIndex_ >= 0) pending_ = sceneIndex_;
+}
+
+std::string Engine::openScene(int index) {
+  pending_.reset();
+  return replaceScene(index);
+}
+
+Scene& Engine::openEmptyScene(std::string name) {
+  calls.clear();
+  sequences.clear();
+  ui.reset();
+  scene_.reset();
+  if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
+  physics_ = physicsHooks.create ? physicsHooks.create(*this) : nullptr;
+  scene_ = std::make_unique<Scene>(std::move(name), this);
+  scene_->onDeactivated = [this](Object& o) { sequences.stopOwnedBy(o.id()); };
+  sceneIndex_ = -1;
+  return *scene_;
+}
+
+std::string Engine::replaceScene(int index) {
+  const SceneEntry& entry = sceneList_.at(static_cast<size_t>(index));
+  std::string from = sceneName();
+  // Load the new tree first: a damaged file leaves the running scene as it is.
+  SceneLoadResult loaded;
+  if (!entry.file.empty()) {
+    loaded = loadSceneFile(entry.file, registry);
+    if (!loaded.ok()) {
+      lastLoadError_ = loaded.error;
+      log::error("scene", "cannot load scene \"{}\": {}", entry.name, loaded.error);
+      return loaded.error;
+    }
+  }
+  if (store) store->flush();
+  // The old scene ends with its sequences and delayed calls.
+  Scene& s = openEmptyScene(entry.name);
+  sceneIndex_ = index;
+  if (entry.build) entry.build(s);
+  for (auto& o : loaded.objects) s.attach(std::move(o));
+  lastLoadError_.clear();
+  log::info("scene", "scene \"{}\" -> \"{}\"", from.empty() ? "(start)" : from, entry.name);
+  if (onSceneChanged) onSceneChanged(from, entry.name);
+  return {};
+}
+
+void Engine::applyPendingChange() {
+  if (!pending_) return;
+  int index = *pending_;
+  pending_.reset();
+  replaceScene(index);
+}
+
+uint64_t Engine::startSequence(Component& owner, Sequence s) {
+  return sequences.start(std::move(s), owner.object().id(), clock.time, clock.realTime);
+}
+
+void Engine::frame(float realDt) {
+  // A full-screen ad stops the game, as it does on a phone; only the ad and the store go on.
+  if (ads->blocksGame()) {
+    ads->update(realDt);
+    store->tick(realDt);
+    return;
+  }
+  applyPendingChange();
+  clock.advance(realDt);
+  if (!scene_) return;
+  Scene& s = *scene_;
+  ui.layout(s);
+  s.startPending();
+  s.update();
+  if (physics_ && physicsHooks.step && clock.deltaTime > 0.0f) physicsHooks.step(*this, physics_, clock.deltaTime);
+  calls.run(clock.time);
+  sequences.run(clock.time, clock.realTime);
+  s.lateUpdate();
+  s.endFrame();
+  input.endFrame();
+  ads->update(clock.realDeltaTime);
+  store->tick(clock.realDeltaTime);
+}
+
+void Engine::run(double seconds, float dt) {
+  long frames = static_cast<long>(seconds / dt + 0.5);
+  for (long i = 0; i < frames && !quitRequested_; ++i) frame(dt);
+}
+
+}  // namespace hb

@@ -1,0 +1,31 @@
+#include "platform/scene/platform_classes.h"
+
+#include "platform/core/registry.h"
+#include "platform/scene/scene_link.h"
+#include "platform/ui/widgets.h"
+#include "platform/world/components.h"
+
+namespace hb {
+
+void registerPlatformClasses(Registry& r) {
+  if (r.find("RectTransform")) return;
+  r.add<RectTransform>("RectTransform");
+  r.add<Canvas>("Canvas");
+  r.add<Image>("Image");
+  r.add<Text>("Text");
+  r.add<Button>("Button");
+  r.add<InputField>("InputField");
+  r.add<EventTrigger>("EventTrigger");
+  r.add<Camera>("Camera");
+  r.add<Light>("Light");
+  r.add<Environment>("Environment");
+  r.add<MeshRenderer>("MeshRenderer");
+  r.add<SkinnedMesh>("SkinnedMesh");
+  r.add<ParticleEffect>("ParticleEffect");
+  r.add<Animator>("Animator");
+  r.add<Animation>("Animation");
+  r.add<AudioSource>("AudioSource");
+  r.add<SceneLink>("SceneLink");
+}
+
+}  // namespace hb

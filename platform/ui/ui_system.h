@@ -1,0 +1,65 @@
+#pragma once
+// Lays out every canvas of a scene for the window, and routes the pointer: a press goes to the
+// topmost active raycast target; drags and the release go to whatever took the press; a click is
+// a release over the control that was pressed. Presses that hit no UI go to world listeners
+// (the camera drag, stroking a horse).
+#include "platform/core/events.h"
+#include "platform/core/ref.h"
+#include "platform/ui/widgets.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace hb {
+
+class Scene;
+
+class UiSystem {
+ public:
+  void setWindowSize(glm::vec2 pixels) { window_ = pixels; }
+  glm::vec2 windowSize() const { return window_; }
+  // The canvas size in canvas units for the current window (1920 x 1080 at 16:9).
+  glm::vec2 canvasSize() const;
+  float scale() const;  // window pixels per canvas unit
+  // Window pixels (origin top left, y down) to canvas units (origin bottom left, y up), and back.
+  glm::vec2 toCanvas(glm::vec2 windowPixels) const;
+  glm::vec2 toWindow(glm::vec2 canvasPoint) const;
+
+  void layout(Scene& scene);
+  // Canvases in draw order (back to front).
+  std::vector<Canvas*> canvases(Scene& scene) const;
+  // The object of the topmost visible raycast target under a canvas point, or nullptr.
+  Object* hitTest(Scene& scene, glm::vec2 canvasPoint) const;
+  // The object that would take a press at this point (the hit or its nearest pointer-handling parent).
+  Object* pressTarget(Scene& scene, glm::vec2 canvasPoint) const;
+
+  void pointerDown(Scene& scene, glm::vec2 canvasPoint, int pointerId = 0);
+  void pointerMove(Scene& scene, glm::vec2 canvasPoint, int pointerId = 0);
+  void pointerUp(Scene& scene, glm::vec2 canvasPoint, int pointerId = 0);
+  bool pointerIsDown() const { return down_; }
+
+  // Components that take presses on no UI (registered while enabled).
+  void addWorldListener(Component* c);
+  void removeWorldListener(Component* c);
+
+  InputField* focusedField() const { return focused_.get(); }
+  void focus(InputField* f);
+  void typeText(std::string_view utf8);
+  void backspace();
+  void submit();
+
+  // Forgets every per-scene reference (a scene change).
+  void reset();
+
+ private:
+  glm::vec2 window_{1280.0f, 720.0f};
+  bool down_ = false;
+  Ref<Object> pressed_;
+  bool pressedIsWorld_ = false;
+  PointerEvent event_;
+  std::vector<Ref<Component>> world_;
+  Ref<InputField> focused_;
+};
+
+}  // namespace hb

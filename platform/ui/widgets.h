@@ -1,0 +1,185 @@
+#pragma once
+// The UI model: a canvas on a 1920 x 1080 reference, anchored rectangles, and the widgets the game
+// uses. Positions are canvas units with the origin at the bottom left and y up. Layout lives here,
+// so a headless run knows where every button is; the front end only draws.
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/ui/call_binding.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace hb {
+
+struct UiRect {
+  glm::vec2 min{0.0f};
+  glm::vec2 size{0.0f};
+  glm::vec2 max() const { return min + size; }
+  glm::vec2 center() const { return min + size * 0.5f; }
+  bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+};
+
+class RectTransform : public Component {
+ public:
+  glm::vec2 anchorMin{0.5f};
+  glm::vec2 anchorMax{0.5f};
+  glm::vec2 pivot{0.5f};
+  glm::vec2 anchoredPosition{0.0f};
+  glm::vec2 sizeDelta{100.0f};
+
+  static void reflect(ClassBuilder<RectTransform>& c);
+
+  // The rectangle in canvas units, as of the last layout.
+  const UiRect& rect() const { return rect_; }
+  // The pivot's point in canvas units.
+  glm::vec2 worldPoint() const { return rect_.min + rect_.size * pivot; }
+  // Moves the pivot to a canvas point (updates anchoredPosition).
+  void setWorldPoint(glm::vec2 p);
+  // Lays this rectangle out inside its parent's rectangle; children follow.
+  void layout(const UiRect& parent);
+
+ private:
+  UiRect rect_;
+  UiRect parent_;
+};
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+class Canvas : public Component {
+ public:
+  glm::vec2 referenceResolution{1920.0f, 1080.0f};
+  float matchWidthOrHeight = 0.5f;
+  int sortingOrder = 0;
+
+  static void reflect(ClassBuilder<Canvas>& c);
+
+  // Window pixels per canvas unit, and the canvas size in its own units, for a window.
+  float scaleFor(glm::vec2 window) const;
+  glm::vec2 sizeFor(glm::vec2 window) const { return window / scaleFor(window); }
+};
+
+enum class Align { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+enum class Shape { Rect, Rounded, Circle, Icon };
+
+// Anything drawn: a colour and whether it catches the pointer.
+class Graphic : public Component {
+ public:
+  glm::vec4 color{1.0f};
+  bool raycastTarget = true;
+  static void reflect(ClassBuilder<Graphic>& c);
+  // Active, not transparent, with an area.
+  bool visible() const;
+};
+
+class Image : public Graphic {
+ public:
+  Shape shape = Shape::Rounded;
+  float cornerRadius = 16.0f;
+  std::string sprite;  // a named icon the front end draws ("coin", "heart", "horse", ...)
+  FillMethod fillMethod = FillMethod::None;
+  bool fillFromEnd = false;
+
+  static void reflect(ClassBuilder<Image>& c);
+  float fillAmount() const { return fillAmount_; }
+  // The fill stays within 0..1: code adds past the ends and compares with 0 and 1.
+  void setFillAmount(float f);
+  float& fillAmountRef() { return fillAmount_; }
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  float fontSize = 40.0f;
+  Align alignment = Align::Center;
+  bool bold = false;
+  Text() { raycastTarget = false; }
+  static void reflect(ClassBuilder<Text>& c);
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  std::vector<CallBinding> onClick;
+  glm::vec4 normalColor{1.0f};
+  glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+  glm::vec4 disabledColor{0.6f, 0.6f, 0.6f, 0.55f};
+
+  static void reflect(ClassBuilder<Button>& c);
+  bool handlesPointer() const override { return true; }
+  void onPointerDown(const PointerEvent&) override;
+  void onPointerUp(const PointerEvent&) override;
+  void onPointerClick(const PointerEvent&) override;
+  bool pressed() const { return pressed_; }
+  // The colour the button's image shows now.
+  glm::vec4 tint() const;
+  // Runs every binding, in order (a click).
+  void click();
+
+ private:
+  bool pressed_ = false;
+};
+
+class InputField : public Component {
+ public:
+  Ref<Text> textComponent;
+  Ref<Text> placeholder;
+  int characterLimit = 0;  // 0: no limit
+  bool interactable = true;
+  std::vector<CallBinding> onEndEdit;
+
+  static void reflect(ClassBuilder<InputField>& c);
+  bool handlesPointer() const override { return true; }
+  void onPointerClick(const PointerEvent&) override;
+  const std::string& text() const { return text_; }
+  void setText(std::string t);
+  // Typed text from the keyboard while focused.
+  void type(std::string_view utf8);
+  void backspace();
+  void submit();
+  bool focused() const { return focused_; }
+  void setFocused(bool f);
+  void start() override { setText(text_); }
+
+ private:
+  std::string text_;
+  bool focused_ = false;
+};
+
+// A scene-wired list of actions run on pointer events of its object.
+class EventTrigger : public Component {
+ public:
+  std::vector<CallBinding> pointerDown, drag, pointerUp, pointerClick;
+  static void reflect(ClassBuilder<EventTrigger>& c);
+  bool handlesPointer() const override { return true; }
+  void onPointerDown(const PointerEvent&) override { run(pointerDown); }
+  void onDrag(const PointerEvent&) override { run(drag); }
+  void onPointerUp(const PointerEvent&) override { run(pointerUp); }
+  void onPointerClick(const PointerEvent&) override { run(pointerClick); }
+
+ private:
+  static void run(const std::vector<CallBinding>& v);
+};
+
+template <> struct EnumNames<Align> {
+  static constexpr std::pair<const char*, Align> names[] = {
+      {"TopLeft", Align::TopLeft}, {"Top", Align::Top}, {"TopRight", Align::TopRight},
+      {"Left", Align::Left}, {"Center", Align::Center}, {"Right", Align::Right},
+      {"BottomLeft", Align::BottomLeft}, {"Bottom", Align::Bottom}, {"BottomRight", Align::BottomRight}};
+};
+template <> struct EnumNames<FillMethod> {
+  static constexpr std::pair<const char*, FillMethod> names[] = {
+      {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
+      {"Radial", FillMethod::Radial}};
+};
+template <> struct EnumNames<Shape> {
+  static constexpr std::pair<const char*, Shape> names[] = {
+      {"Rect", Shape::Rect}, {"Rounded", Shape::Rounded}, {"Circle", Shape::Circle}, {"Icon", Shape::Icon}};
+};
+
+}  // namespace hb

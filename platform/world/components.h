@@ -1,0 +1,142 @@
+#pragma once
+// The world state the front end shows: cameras, lights, meshes and materials, particles,
+// animator flags and sound sources. All of it is plain data, so the game runs the same headless.
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <map>
+#include <string>
+
+namespace hb {
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.0f;
+  float nearClip = 0.3f;
+  float farClip = 1000.0f;
+  bool isMain = false;
+  glm::vec4 background{0.53f, 0.74f, 0.92f, 1.0f};
+  // Per-layer culling distances; 0 means the far plane applies.
+  std::array<float, 32> layerCullDistances{};
+
+  static void reflect(ClassBuilder<Camera>& c);
+};
+
+class Light : public Component {
+ public:
+  float intensity = 1.0f;
+  glm::vec4 color{1.0f, 0.97f, 0.9f, 1.0f};
+  glm::vec4 ambient{0.42f, 0.46f, 0.52f, 1.0f};
+  static void reflect(ClassBuilder<Light>& c);
+};
+
+// Distance fog and sky colours of a scene.
+class Environment : public Component {
+ public:
+  glm::vec4 skyTop{0.32f, 0.55f, 0.86f, 1.0f};
+  glm::vec4 skyHorizon{0.78f, 0.87f, 0.95f, 1.0f};
+  glm::vec4 fogColor{0.74f, 0.83f, 0.9f, 1.0f};
+  float fogStart = 80.0f;
+  float fogEnd = 320.0f;
+  static void reflect(ClassBuilder<Environment>& c);
+};
+
+// A generated mesh with a material. `mesh` names the generator: "box", "sphere", "cylinder",
+// "cone", "plane", "ring", "terrain", "horse", "tree", "rider", "fence", "hurdle", "ramp", ...
+class MeshRenderer : public Component {
+ public:
+  std::string mesh = "box";
+  glm::vec4 color{1.0f};
+  std::string texture;            // a generated texture: "grass", "dirt", "water", "wood", ...
+  glm::vec2 textureOffset{0.0f};  // the main texture offset
+  glm::vec2 textureScale{1.0f};
+  bool castShadow = false;
+  static void reflect(ClassBuilder<MeshRenderer>& c);
+};
+
+// A skinned horse mesh whose gait follows its speed; the material can be swapped (coat colours).
+class SkinnedMesh : public MeshRenderer {
+ public:
+  float speed = 0.0f;  // metres per second, written by locomotion
+  float gaitPhase = 0.0f;
+  static void reflect(ClassBuilder<SkinnedMesh>& c);
+  void update() override;
+};
+
+enum class ParticleKind { Fire, Dust, Grain, Hearts, Bubbles, Sparkle };
+
+class ParticleEffect : public Component {
+ public:
+  ParticleKind kind = ParticleKind::Dust;
+  bool playing = true;
+  float rate = 20.0f;
+  float size = 1.0f;
+  static void reflect(ClassBuilder<ParticleEffect>& c);
+  void Play() { playing = true; }
+  void Stop() { playing = false; }
+};
+
+// Named boolean flags and a current state; the front end poses meshes from them.
+class Animator : public Component {
+ public:
+  std::string state = "Idle";
+  static void reflect(ClassBuilder<Animator>& c);
+  void SetBool(const std::string& name, bool v) { flags_[name] = v; }
+  bool GetBool(const std::string& name) const {
+    auto it = flags_.find(name);
+    return it != flags_.end() && it->second;
+  }
+  void Play(const std::string& s) { state = s; }
+  const std::map<std::string, bool>& flags() const { return flags_; }
+
+ private:
+  std::map<std::string, bool> flags_;
+};
+
+// A legacy animation player that is only switched on and off.
+class Animation : public Component {
+ public:
+  std::string clip;
+  static void reflect(ClassBuilder<Animation>& c);
+};
+
+// A sound source: the front end plays `clip` while `playing` and the source is enabled.
+class AudioSource : public Component {
+ public:
+  std::string clip;  // "coin", "complete", "fail", "scared", "crowd", "hoofbeats", "whistle", "click", "menu_music", "game_music"
+  float volume = 1.0f;
+  bool loop = false;
+  bool playOnAwake = false;
+  static void reflect(ClassBuilder<AudioSource>& c);
+  void onEnable() override {
+    if (playOnAwake) Play();
+  }
+  void onDisable() override { playing_ = false; }
+  void Play() {
+    playing_ = true;
+    ++playCount_;
+  }
+  void Stop() { playing_ = false; }
+  bool isPlaying() const { return playing_ && isActiveAndEnabled(); }
+  // Every Play() counts, so a one-shot that is replayed while still sounding is heard again.
+  long playCount() const { return playCount_; }
+  // The front end marks a one-shot finished.
+  void finished() {
+    if (!loop) playing_ = false;
+  }
+
+ private:
+  bool playing_ = false;
+  long playCount_ = 0;
+};
+
+template <> struct EnumNames<ParticleKind> {
+  static constexpr std::pair<const char*, ParticleKind> names[] = {
+      {"Fire", ParticleKind::Fire}, {"Dust", ParticleKind::Dust}, {"Grain", ParticleKind::Grain},
+      {"Hearts", ParticleKind::Hearts}, {"Bubbles", ParticleKind::Bubbles}, {"Sparkle", ParticleKind::Sparkle}};
+};
+
+}  // namespace hb
