@@ -1,0 +1,538 @@
+#include "platform/store/progress_store.h"
+
+#include "platform/core/log.h"
+
+#include <fmt/core.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace hb {
+
+namespace {
+
+constexpr const char* kTag = "store";
+constexpr const char* kFileName = "progress.db";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL "
+    "CHECK (type IN ('int','float','string')), value)";
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+std::vector<ProgressStore*>& openStores() {
+  static std::vector<ProgressStore*> stores;
+  return stores;
+}
+
+bool isDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string sqliteReason(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int sysErr = db ? sqlite3_system_errno(db) : 0;
+  if (sysErr != 0) text += fmt::format(" ({})", std::strerror(sysErr));
+  return text;
+}
+
+fs::path withSuffix(const fs::path& p, std::string_view suffix) {
+  fs::path out = p;
+  out += std::string(suffix);
+  return out;
+}
+
+bool pathExists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string_view trim(std::string_view s) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Values seeded by hand may be stored in another storage class than the one the game writes
+// ('500' as text under an int key): the type column decides, the value only has to spell it.
+std::optional<int> intFromText(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::optional<float> floatFromText(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return static_cast<float>(v);
+}
+
+std::string columnText(sqlite3_stmt* st, int col) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+  int n = sqlite3_column_bytes(st, col);
+  return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+const char* typeName(ProgressStore::Type type) {
+  switch (type) {
+    case ProgressStore::Type::Int: return "int";
+    case ProgressStore::Type::Float: return "float";
+    case ProgressStore::Type::String: return "string";
+  }
+  return "?";
+}
+
+// The open database with its prepared statements.
+struct ProgressStore::Db {
+  sqlite3* handle = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+
+  ~Db() {
+    for (sqlite3_stmt* st : {begin, commit, rollback, upsert}) sqlite3_finalize(st);
+    if (handle) sqlite3_close(handle);
+  }
+};
+
+namespace {
+
+// What came of one attempt to open the file.
+struct Attempt {
+  enum class Outcome { Ok, Damaged, Failed } outcome = Outcome::Ok;
+  std::string reason;
+  std::unique_ptr<ProgressStore::Db> db;
+  struct Row {
+    std::string key, type;
+    int storage = SQLITE_NULL;
+    std::int64_t i = 0;
+    double f = 0;
+    std::string text;
+  };
+  std::vector<Row> rows;
+};
+
+Attempt failed(Attempt::Outcome outcome, std::string reason) {
+  Attempt a;
+  a.outcome = outcome;
+  a.reason = std::move(reason);
+  return a;
+}
+
+// Runs one statement to its end, handing each row to `onRow`. Returns the SQLite result code.
+int run(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow = {}) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (onRow) onRow(st);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether an existing prefs table is the one the game reads: columns key, type, value in that
+// order, key the primary key. A tester's hand-made copy without the CHECK is accepted.
+std::optional<std::string> wrongShape(sqlite3* db, int& rc) {
+  std::string kind;
+  rc = run(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE",
+           [&](sqlite3_stmt* st) { kind = columnText(st, 0); });
+  if (rc != SQLITE_OK || kind.empty()) return std::nullopt;
+  if (kind != "table") return fmt::format("'prefs' is a {}, not a table", kind);
+  std::vector<std::pair<std::string, int>> cols;
+  rc = run(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
+    std::string name = columnText(st, 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    cols.emplace_back(name, sqlite3_column_int(st, 5));
+  });
+  if (rc != SQLITE_OK) return std::nullopt;
+  const bool ok = cols.size() == 3 && cols[0] == std::pair<std::string, int>{"key", 1} &&
+                  cols[1] == std::pair<std::string, int>{"type", 0} &&
+                  cols[2] == std::pair<std::string, int>{"value", 0};
+  if (ok) return std::nullopt;
+  std::string names;
+  for (auto& [name, pk] : cols) names += (names.empty() ? "" : ", ") + name + (pk ? " (primary key)" : "");
+  return fmt::format("the prefs table has the wrong columns ({}); expected key (primary key), type, value", names);
+}
+
+Attempt tryOpen(const fs::path& path, const StoreOptions& options) {
+  using O = Attempt::Outcome;
+  std::error_code ec;
+  auto st = fs::status(path, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    return failed(O::Failed, fmt::format("{} is not a regular file", path.string()));
+  }
+
+  Attempt a;
+  a.db = std::make_unique<ProgressStore::Db>();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  a.db->handle = db;
+  if (rc != SQLITE_OK) {
+    return failed(isDamage(rc) ? O::Damaged : O::Failed, sqliteReason(db, rc));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, options.busyTimeoutMs);
+  // While the file is only being checked, closing must not checkpoint a WAL into it: a file
+  // that turns out damaged is kept exactly as it was found.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+  auto step = [&](const char* what, int code) -> std::optional<Attempt> {
+    if (code == SQLITE_OK) return std::nullopt;
+    return failed(isDamage(code) ? O::Damaged : O::Failed, fmt::format("{}: {}", what, sqliteReason(db, code)));
+  };
+
+  std::vector<std::string> check;
+  rc = run(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) { check.push_back(columnText(s, 0)); });
+  if (auto bad = step("checking the file", rc)) return std::move(*bad);
+  if (check.size() != 1 || check[0] != "ok") {
+    return failed(O::Damaged, fmt::format("integrity check: {}", check.empty() ? "no answer" : check[0]));
+  }
+  if (auto shape = wrongShape(db, rc)) return failed(O::Damaged, *shape);
+  if (auto bad = step("reading the schema", rc)) return std::move(*bad);
+
+  std::string mode;
+  rc = run(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
+  if (auto bad = step("switching to WAL mode", rc)) return std::move(*bad);
+  if (mode != "wal") {
+    log::warn(kTag, "{} could not be switched to WAL mode (journal mode is '{}'); going on without it",
+              path.string(), mode);
+  }
+  rc = run(db, options.powerSafe ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  if (auto bad = step("setting the sync mode", rc)) return std::move(*bad);
+  rc = run(db, kCreateTable);
+  if (auto bad = step("creating the prefs table", rc)) return std::move(*bad);
+  // A write probe, so a file we may read but not write is found now and not at the first flush.
+  rc = run(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = run(db, "COMMIT");
+  if (auto bad = step("writing", rc)) return std::move(*bad);
+
+  rc = run(db, "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* s) {
+    Attempt::Row row;
+    row.key = columnText(s, 0);
+    row.type = columnText(s, 1);
+    row.storage = sqlite3_column_type(s, 2);
+    if (row.storage == SQLITE_INTEGER) row.i = sqlite3_column_int64(s, 2);
+    if (row.storage == SQLITE_FLOAT) row.f = sqlite3_column_double(s, 2);
+    if (row.storage == SQLITE_TEXT || row.storage == SQLITE_BLOB) {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(s, 2));
+      row.text.assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+    }
+    a.rows.push_back(std::move(row));
+  });
+  if (auto bad = step("reading the stored progress", rc)) return std::move(*bad);
+
+  auto prepare = [&](const char* sql, sqlite3_stmt** out) {
+    return rc == SQLITE_OK ? (rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr)) : rc;
+  };
+  prepare("BEGIN IMMEDIATE", &a.db->begin);
+  prepare("COMMIT", &a.db->commit);
+  prepare("ROLLBACK", &a.db->rollback);
+  prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", &a.db->upsert);
+  if (auto bad = step("preparing statements", rc)) return std::move(*bad);
+
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  return a;
+}
+
+// Moves `db` and its companions aside. Returns the kept name, or an error text.
+std::pair<fs::path, std::string> moveAside(const fs::path& db) {
+  fs::path kept = store_detail::asideName(db, static_cast<std::int64_t>(std::time(nullptr)));
+  std::error_code ec;
+  fs::rename(db, kept, ec);
+  if (ec) return {{}, fmt::format("cannot move {} to {}: {}", db.string(), kept.string(), ec.message())};
+  // The companions go along: a WAL left behind would be replayed into the fresh file.
+  for (const char* suffix : kCompanions) {
+    fs::path from = withSuffix(db, suffix);
+    if (!pathExists(from)) continue;
+    fs::rename(from, withSuffix(kept, suffix), ec);
+    if (ec) {
+      return {kept, fmt::format("cannot move {} to {}: {}", from.string(), withSuffix(kept, suffix).string(),
+                                ec.message())};
+    }
+  }
+  return {kept, {}};
+}
+
+}  // namespace
+
+fs::path store_detail::asideName(const fs::path& db, std::int64_t unixSeconds) {
+  std::time_t t = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const fs::path base = withSuffix(db, std::string(".damaged-") + stamp);
+  auto taken = [](const fs::path& p) {
+    if (pathExists(p)) return true;
+    for (const char* suffix : kCompanions) {
+      if (pathExists(withSuffix(p, suffix))) return true;
+    }
+    return false;
+  };
+  fs::path name = base;
+  for (int n = 1; taken(name); ++n) name = withSuffix(base, fmt::format("-{}", n));
+  return name;
+}
+
+ProgressStore::OpenResult ProgressStore::open(const fs::path& dataDir, const StoreOptions& options) {
+  std::error_code ec;
+  if (!fs::is_directory(dataDir, ec)) {
+    ec.clear();
+    fs::create_directories(dataDir, ec);
+    if (!ec && !fs::is_directory(dataDir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+      return {nullptr, fmt::format("cannot use the data folder {}: {}", dataDir.string(), ec.message())};
+    }
+  }
+  const fs::path path = dataDir / kFileName;
+
+  Attempt a = tryOpen(path, options);
+  if (a.outcome == Attempt::Outcome::Damaged) {
+    a.db.reset();  // close before moving the file
+    auto [kept, moveError] = moveAside(path);
+    if (!moveError.empty()) {
+      return {nullptr, fmt::format("{} is damaged ({}) and could not be kept aside: {}", path.string(), a.reason,
+                                   moveError)};
+    }
+    log::warn(kTag, "{} is damaged ({}); kept it as {} and started a fresh progress store", path.string(),
+              a.reason, kept.string());
+    a = tryOpen(path, options);
+  }
+  if (a.outcome != Attempt::Outcome::Ok) {
+    return {nullptr, fmt::format("cannot open the progress store {}: {}", path.string(), a.reason)};
+  }
+
+  std::unique_ptr<ProgressStore> store(new ProgressStore(std::move(a.db), path, options));
+  int skipped = 0;
+  for (Attempt::Row& row : a.rows) {
+    Slot slot;
+    bool ok = false;
+    if (row.type == "int") {
+      slot.type = Type::Int;
+      if (row.storage == SQLITE_INTEGER && row.i >= std::numeric_limits<int>::min() &&
+          row.i <= std::numeric_limits<int>::max()) {
+        slot.i = static_cast<int>(row.i);
+        ok = true;
+      } else if (row.storage == SQLITE_FLOAT && std::trunc(row.f) == row.f &&
+                 row.f >= std::numeric_limits<int>::min() && row.f <= std::numeric_limits<int>::max()) {
+        slot.i = static_cast<int>(row.f);
+        ok = true;
+      } else if (row.storage == SQLITE_TEXT) {
+        if (auto v = intFromText(row.text)) slot.i = *v, ok = true;
+      }
+    } else if (row.type == "float") {
+      slot.type = Type::Float;
+      if (row.storage == SQLITE_FLOAT) slot.f = static_cast<float>(row.f), ok = true;
+      if (row.storage == SQLITE_INTEGER) slot.f = static_cast<float>(row.i), ok = true;
+      if (row.storage == SQLITE_TEXT) {
+        if (auto v = floatFromText(row.text)) slot.f = *v, ok = true;
+      }
+    } else if (row.type == "string") {
+      slot.type = Type::String;
+      if (row.storage == SQLITE_TEXT || row.storage == SQLITE_BLOB) slot.s = std::move(row.text), ok = true;
+      if (row.storage == SQLITE_INTEGER) slot.s = fmt::format("{}", row.i), ok = true;
+      if (row.storage == SQLITE_FLOAT) slot.s = fmt::format("{}", row.f), ok = true;
+    }
+    if (ok) {
+      store->map_.insert_or_assign(std::move(row.key), std::move(slot));
+    } else {
+      ++skipped;
+      log::debug(kTag, "{}: key '{}' of type '{}' holds no readable value; it reads as the default",
+                 path.string(), row.key, row.type);
+    }
+  }
+  if (skipped > 0) {
+    log::info(kTag, "{}: {} stored value(s) could not be read and count as unset", path.string(), skipped);
+  }
+  return {std::move(store), {}};
+}
+
+std::unique_ptr<ProgressStore> ProgressStore::inMemory() {
+  std::unique_ptr<ProgressStore> store(new ProgressStore(nullptr, {}, {}));
+  store->memoryOnly_ = true;
+  return store;
+}
+
+ProgressStore::ProgressStore(std::unique_ptr<Db> db, fs::path file, StoreOptions options)
+    : db_(std::move(db)), file_(std::move(file)), options_(options) {
+  openStores().push_back(this);
+}
+
+ProgressStore::~ProgressStore() {
+  close();
+  auto& stores = openStores();
+  stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+}
+
+bool ProgressStore::flushAll() {
+  bool ok = true;
+  for (ProgressStore* store : openStores()) ok = store->flush() && ok;
+  return ok;
+}
+
+bool ProgressStore::isOpen() const { return memoryOnly_ || db_ != nullptr; }
+
+const ProgressStore::Slot* ProgressStore::find(std::string_view key, Type type) const {
+  auto it = map_.find(key);
+  if (it == map_.end() || it->second.type != type) return nullptr;
+  return &it->second;
+}
+
+void ProgressStore::markDirty(Map::value_type& entry) {
+  if (entry.second.dirty) return;
+  entry.second.dirty = true;
+  if (dirty_.empty()) dirtySince_ = now_;
+  dirty_.push_back(&entry);
+}
+
+int ProgressStore::getInt(std::string_view key, int def) const {
+  const Slot* s = find(key, Type::Int);
+  return s ? s->i : def;
+}
+
+float ProgressStore::getFloat(std::string_view key, float def) const {
+  const Slot* s = find(key, Type::Float);
+  return s ? s->f : def;
+}
+
+std::string ProgressStore::getString(std::string_view key, std::string_view def) const {
+  const Slot* s = find(key, Type::String);
+  return s ? s->s : std::string(def);
+}
+
+void ProgressStore::setInt(std::string_view key, int value) {
+  auto it = map_.find(key);
+  if (it != map_.end() && it->second.type == Type::Int && it->second.i == value) return;
+  if (it == map_.end()) it = map_.emplace(std::string(key), Slot{}).first;
+  it->second.type = Type::Int;
+  it->second.i = value;
+  markDirty(*it);
+}
+
+void ProgressStore::setFloat(std::string_view key, float value) {
+  auto it = map_.find(key);
+  // Compared bit for bit, so -0 and NaN still count as changes.
+  if (it != map_.end() && it->second.type == Type::Float &&
+      std::memcmp(&it->second.f, &value, sizeof value) == 0) {
+    return;
+  }
+  if (it == map_.end()) it = map_.emplace(std::string(key), Slot{}).first;
+  it->second.type = Type::Float;
+  it->second.f = value;
+  markDirty(*it);
+}
+
+void ProgressStore::setString(std::string_view key, std::string_view value) {
+  auto it = map_.find(key);
+  if (it != map_.end() && it->second.type == Type::String && it->second.s == value) return;
+  if (it == map_.end()) it = map_.emplace(std::string(key), Slot{}).first;
+  it->second.type = Type::String;
+  it->second.s.assign(value);
+  markDirty(*it);
+}
+
+std::optional<ProgressStore::Type> ProgressStore::typeOf(std::string_view key) const {
+  auto it = map_.find(key);
+  if (it == map_.end()) return std::nullopt;
+  return it->second.type;
+}
+
+std::vector<ProgressStore::Entry> ProgressStore::dump() const {
+  std::vector<Entry> out;
+  out.reserve(map_.size());
+  for (const auto& [key, slot] : map_) {
+    std::string value = slot.type == Type::Int     ? fmt::format("{}", slot.i)
+                        : slot.type == Type::Float ? fmt::format("{}", slot.f)
+                                                   : slot.s;
+    out.push_back({key, slot.type, std::move(value)});
+  }
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return out;
+}
+
+void ProgressStore::tick(double realSeconds) {
+  if (realSeconds > 0 && std::isfinite(realSeconds)) now_ += realSeconds;
+  if (!dirty_.empty() && now_ - dirtySince_ >= options_.flushInterval) flush();
+}
+
+bool ProgressStore::flush() {
+  if (dirty_.empty()) return true;
+  if (memoryOnly_) {
+    for (auto* entry : dirty_) entry->second.dirty = false;
+    dirty_.clear();
+    return true;
+  }
+  if (!db_) return false;  // closed: nothing can be saved any more
+
+  sqlite3* db = db_->handle;
+  auto stepReset = [](sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  int rc = stepReset(db_->begin);
+  bool inTransaction = rc == SQLITE_OK;
+  for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) {
+    const auto& [key, slot] = *dirty_[n];
+    sqlite3_stmt* st = db_->upsert;
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, typeName(slot.type), -1, SQLITE_STATIC);
+    switch (slot.type) {
+      case Type::Int: sqlite3_bind_int64(st, 3, slot.i); break;
+      case Type::Float: sqlite3_bind_double(st, 3, static_cast<double>(slot.f)); break;
+      case Type::String:
+        sqlite3_bind_text(st, 3, slot.s.data(), static_cast<int>(slot.s.size()), SQLITE_STATIC);
+        break;
+    }
+    rc = stepReset(st);
+    sqlite3_clear_bindings(st);
+  }
+  if (rc == SQLITE_OK) rc = stepReset(db_->commit);
+  if (rc != SQLITE_OK) {
+    std::string reason = sqliteReason(db, rc);
+    if (inTransaction && !sqlite3_get_autocommit(db)) stepReset(db_->rollback);
+    if (!failing_) {
+      log::warn(kTag, "could not save progress to {}: {}; will try again", file_.string(), reason);
+    }
+    failing_ = true;
+    dirtySince_ = now_;  // wait one interval before the next try rather than every frame
+    return false;
+  }
+  if (failing_) log::info(kTag, "progress saved to {} again", file_.string());
+  failing_ = false;
+  for (auto* entry : dirty_) entry->second.dirty = false;
+  dirty_.clear();
+  return true;
+}
+
+void ProgressStore::close() {
+  if (!db_) return;
+  if (!flush()) {
+    log::warn(kTag, "closing {} with {} unsaved key(s)", file_.string(), dirty_.size());
+  }
+  db_.reset();
+}
+
+}  // namespace hb
