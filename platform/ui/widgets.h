@@ -62,7 +62,7 @@ class Canvas : public Component {
 
 enum class Align { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 enum class FillMethod { None, Horizontal, Vertical, Radial };
-enum class Shape { Rect, Rounded, Circle, Icon };
+enum class ImageShape { Rect, Rounded, Circle, Icon };
 
 // Anything drawn: a colour and whether it catches the pointer.
 class Graphic : public Component {
@@ -76,7 +76,7 @@ class Graphic : public Component {
 
 class Image : public Graphic {
  public:
-  Shape shape = Shape::Rounded;
+  ImageShape shape = ImageShape::Rounded;
   float cornerRadius = 16.0f;
   std::string sprite;  // a named icon the front end draws ("coin", "heart", "horse", ...)
   FillMethod fillMethod = FillMethod::None;
@@ -177,9 +177,9 @@ template <> struct EnumNames<FillMethod> {
       {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
       {"Radial", FillMethod::Radial}};
 };
-template <> struct EnumNames<Shape> {
-  static constexpr std::pair<const char*, Shape> names[] = {
-      {"Rect", Shape::Rect}, {"Rounded", Shape::Rounded}, {"Circle", Shape::Circle}, {"Icon", Shape::Icon}};
+template <> struct EnumNames<ImageShape> {
+  static constexpr std::pair<const char*, ImageShape> names[] = {
+      {"Rect", ImageShape::Rect}, {"Rounded", ImageShape::Rounded}, {"Circle", ImageShape::Circle}, {"Icon", ImageShape::Icon}};
 };
 
 }  // namespace hb

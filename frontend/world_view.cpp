@@ -1,0 +1,275 @@
+#include "frontend/world_view.h"
+
+#include "platform/core/component.h"
+#include "platform/core/scene.h"
+#include "platform/scene/engine.h"
+#include "platform/services/ads.h"
+#include "platform/ui/widgets.h"
+#include "platform/world/components.h"
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace hb::fe {
+namespace {
+
+MeshKind meshKind(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    MeshKind kind;
+  };
+  static constexpr Entry table[] = {
+      {"box", MeshKind::Box},       {"sphere", MeshKind::Sphere}, {"cylinder", MeshKind::Cylinder},
+      {"cone", MeshKind::Cone},     {"plane", MeshKind::Plane},   {"ring", MeshKind::Ring},
+      {"horse", MeshKind::Horse},   {"tree", MeshKind::Tree},     {"rider", MeshKind::Rider},
+      {"fence", MeshKind::Fence},   {"hurdle", MeshKind::Hurdle}, {"ramp", MeshKind::Ramp},
+      {"terrain", MeshKind::Plane},
+  };
+  for (const Entry& e : table)
+    if (e.name == name) return e.kind;
+  return MeshKind::Box;
+}
+
+uint16_t textureKind(std::string_view name) {
+  if (name.empty()) return 0;
+  if (name == "grass") return static_cast<uint16_t>(TextureKind::Grass);
+  if (name == "dirt") return static_cast<uint16_t>(TextureKind::Dirt);
+  if (name == "water") return static_cast<uint16_t>(TextureKind::Water);
+  if (name == "wood") return static_cast<uint16_t>(TextureKind::Wood);
+  if (name == "checker") return static_cast<uint16_t>(TextureKind::Checker);
+  return static_cast<uint16_t>(TextureKind::Noise);
+}
+
+ParticleKind particleKind(hb::ParticleKind k) {
+  switch (k) {
+    case hb::ParticleKind::Fire: return ParticleKind::Fire;
+    case hb::ParticleKind::Grain: return ParticleKind::Grain;
+    case hb::ParticleKind::Hearts: return ParticleKind::Hearts;
+    case hb::ParticleKind::Bubbles: return ParticleKind::Bubbles;
+    default: return ParticleKind::Dust;
+  }
+}
+
+glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
+
+// The camera the player sees through: the enabled main camera, else any enabled camera.
+Camera* viewingCamera(Scene& scene) {
+  Camera* any = nullptr;
+  for (Camera* c : scene.all<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->isMain) return c;
+    if (!any) any = c;
+  }
+  return any;
+}
+
+}  // namespace
+
+void buildFrameScene(Scene& scene, FrameScene& out) {
+  out.items.clear();
+  out.emitters.clear();
+  Camera* cam = viewingCamera(scene);
+  glm::vec3 eye{0.0f, 5.0f, -10.0f};
+  const std::array<float, 32>* cull = nullptr;
+  if (cam) {
+    const Object& o = cam->object();
+    eye = o.worldPosition();
+    glm::quat q = o.worldRotation();
+    out.camera.position = eye;
+    out.camera.target = eye + q * glm::vec3(0, 0, 1);
+    out.camera.up = q * glm::vec3(0, 1, 0);
+    out.camera.fovYDegrees = cam->fieldOfView;
+    out.camera.nearPlane = cam->nearClip;
+    out.camera.farPlane = cam->farClip;
+    cull = &cam->layerCullDistances;
+  }
+  if (Light* sun = scene.single<Light>(); sun && sun->isActiveAndEnabled()) {
+    out.sunDirection = sun->object().worldRotation() * glm::vec3(0, 0, 1);
+    out.sunColour = rgb(sun->color) * sun->intensity;
+    out.ambient = rgb(sun->ambient);
+  }
+  if (Environment* env = scene.single<Environment>(); env && env->isActiveAndEnabled()) {
+    out.skyZenith = rgb(env->skyTop);
+    out.skyHorizon = rgb(env->skyHorizon);
+    out.fogColour = rgb(env->fogColor);
+    out.fogStart = env->fogStart;
+    out.fogEnd = env->fogEnd;
+  }
+  if (!cam) return;  // no camera: only the sky and the UI
+
+  for (Component* c : scene.allComponents()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+      const Object& o = mr->object();
+      glm::mat4 m = o.worldMatrix();
+      glm::vec3 p(m[3]);
+      float d = glm::length(p - eye);
+      float limit = (*cull)[static_cast<size_t>(o.layer() & 31)];
+      if (limit > 0.0f && d > limit) continue;
+      if (d > cam->farClip + 50.0f) continue;
+      DrawItem& item = out.items.emplace_back();
+      item.mesh = meshKind(mr->mesh);
+      item.model = m;
+      item.colour = mr->color;
+      item.texture = textureKind(mr->texture);
+      item.uvOffset = mr->textureOffset;
+      item.uvScale = mr->textureScale;
+      item.castsBlob = mr->castShadow;
+      if (auto* sk = dynamic_cast<SkinnedMesh*>(mr)) {
+        item.gaitPhase = sk->gaitPhase - std::floor(sk->gaitPhase);
+        item.gaitSpeed = sk->speed;
+      }
+    } else if (auto* pe = dynamic_cast<ParticleEffect*>(c); pe && pe->playing) {
+      ParticleEmitter& e = out.emitters.emplace_back();
+      e.id = static_cast<uint32_t>(pe->id());
+      e.kind = particleKind(pe->kind);
+      e.position = pe->object().worldPosition();
+      e.rate = pe->rate;
+      e.scale = pe->size;
+    }
+  }
+}
+
+namespace {
+
+struct UiBuilder {
+  Engine& engine;
+  glm::vec2 drawable;
+  UiDrawList& out;
+  float scale;
+
+  UiRect toWindow(const hb::UiRect& r) const {
+    return {r.min.x * scale, drawable.y - (r.min.y + r.size.y) * scale, r.size.x * scale, r.size.y * scale};
+  }
+
+  static TextAlignH alignH(Align a) {
+    switch (a) {
+      case Align::TopLeft: case Align::Left: case Align::BottomLeft: return TextAlignH::Left;
+      case Align::TopRight: case Align::Right: case Align::BottomRight: return TextAlignH::Right;
+      default: return TextAlignH::Center;
+    }
+  }
+  static TextAlignV alignV(Align a) {
+    switch (a) {
+      case Align::TopLeft: case Align::Top: case Align::TopRight: return TextAlignV::Top;
+      case Align::BottomLeft: case Align::Bottom: case Align::BottomRight: return TextAlignV::Bottom;
+      default: return TextAlignV::Middle;
+    }
+  }
+
+  // Named icons are drawn as glyphs of the system font.
+  static const char* iconGlyph(std::string_view sprite) {
+    if (sprite == "horse") return "\u265E";
+    if (sprite == "heart") return "\u2665";
+    if (sprite == "star") return "\u2605";
+    if (sprite == "coin") return "\u25CF";
+    if (sprite == "diamond") return "\u25C6";
+    if (sprite == "pause") return "\u2016";
+    if (sprite == "camera") return "\u25A3";
+    if (sprite == "jump") return "\u21E7";
+    if (sprite == "run") return "\u00BB";
+    if (sprite == "home") return "\u2302";
+    if (sprite == "restart") return "\u21BB";
+    if (sprite == "video") return "\u25B6";
+    return "\u25A0";
+  }
+
+  void image(const Image& img, const UiRect& r, glm::vec4 tint) {
+    glm::vec4 col = img.color * tint;
+    if (img.shape == ImageShape::Icon) {
+      out.text(r, iconGlyph(img.sprite), r.h * 0.9f, col, TextAlignH::Center, TextAlignV::Middle);
+      return;
+    }
+    float radius = img.shape == ImageShape::Circle ? std::min(r.w, r.h) * 0.5f
+                   : img.shape == ImageShape::Rounded ? std::min(img.cornerRadius * scale, std::min(r.w, r.h) * 0.5f)
+                                                 : 0.0f;
+    if (img.fillMethod == FillMethod::None) {
+      out.rect(r, col, radius);
+    } else {
+      FillDirection dir = img.fillMethod == FillMethod::Vertical ? FillDirection::Vertical : FillDirection::Horizontal;
+      out.image(r, col, img.fillAmount(), dir, radius);
+    }
+  }
+
+  void walk(const Object& o) {
+    if (!o.activeSelf()) return;
+    if (auto* rt = o.get<RectTransform>()) {
+      UiRect r = toWindow(rt->rect());
+      glm::vec4 tint(1.0f);
+      if (auto* b = o.get<Button>(); b && b->isActiveAndEnabled()) tint = b->tint();
+      for (auto& c : o.components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(c.get())) image(*img, r, tint);
+        else if (auto* t = dynamic_cast<Text*>(c.get()); t && !t->text.empty())
+          out.text(r, t->text, t->fontSize * scale, t->color, alignH(t->alignment), alignV(t->alignment), t->bold);
+      }
+      if (auto* f = o.get<InputField>(); f && f->focused()) {
+        Text* shown = f->textComponent.get();
+        if (shown && shown->object().activeInHierarchy()) {
+          auto* srt = shown->object().get<RectTransform>();
+          out.caret(toWindow(srt->rect()), f->text(), static_cast<int>(f->text().size()), shown->fontSize * scale,
+                    shown->color, alignH(shown->alignment), alignV(shown->alignment), shown->bold);
+        }
+      }
+    }
+    for (auto& ch : o.children()) walk(*ch);
+  }
+
+  void ads() {
+    AdView v = engine.ads->view();
+    const glm::vec4 adBack{0.97f, 0.97f, 0.95f, 1.0f}, adInk{0.2f, 0.2f, 0.25f, 1.0f}, accent{0.1f, 0.55f, 0.95f, 1.0f};
+    float s = scale;
+    if (v.banner) {
+      UiRect r{drawable.x * 0.5f - 364 * s, 0, 728 * s, 90 * s};
+      out.rect(r, adBack, 6 * s);
+      out.text({r.x + 16 * s, r.y, r.w - 32 * s, r.h}, "AD  \u00B7  Saddle up at Willow Creek Stables!", 34 * s, adInk,
+               TextAlignH::Center, TextAlignV::Middle);
+    }
+    if (v.mediumRect) {
+      UiRect r = *v.mediumRect == AdPosition::Top ? UiRect{drawable.x * 0.5f - 300 * s, 30 * s, 600 * s, 500 * s}
+                                                  : UiRect{60 * s, drawable.y * 0.5f - 250 * s, 600 * s, 500 * s};
+      out.rect(r, adBack, 10 * s);
+      out.rect({r.x, r.y, r.w, 60 * s}, accent, 10 * s);
+      out.text({r.x, r.y, r.w, 60 * s}, "Sponsored", 32 * s, {1, 1, 1, 1}, TextAlignH::Center);
+      out.text({r.x, r.y + 80 * s, r.w, r.h - 100 * s}, "Golden Oats\n\u2605\u2605\u2605\u2605\u2605\nYour horse will love it", 40 * s,
+               adInk, TextAlignH::Center, TextAlignV::Middle).wrap = true;
+    }
+    if (v.fullScreen != FullScreenAd::None) {
+      out.rect({0, 0, drawable.x, drawable.y}, {0.05f, 0.06f, 0.1f, 0.96f});
+      std::string title = v.fullScreen == FullScreenAd::Rewarded ? "Watch to earn your reward"
+                          : v.fullScreen == FullScreenAd::AppOpen ? "Welcome back, rider!"
+                                                                  : "Try Pony Pals Puzzle!";
+      out.text({0, drawable.y * 0.3f, drawable.x, 120 * s}, title, 80 * s, {1, 1, 1, 1}, TextAlignH::Center);
+      out.text({0, drawable.y * 0.5f, drawable.x, 80 * s}, "An ad from the local ad simulator", 40 * s, {0.8f, 0.8f, 0.85f, 1},
+               TextAlignH::Center);
+      if (v.fullScreen == FullScreenAd::Rewarded)
+        out.text({0, drawable.y * 0.62f, drawable.x, 100 * s}, fmt::format("Reward in {} s", v.rewardedCountdown), 60 * s,
+                 {1.0f, 0.8f, 0.3f, 1}, TextAlignH::Center);
+      UiRect c = adCloseButton(drawable);
+      out.rect(c, {1, 1, 1, 0.9f}, c.w * 0.5f);
+      out.text(c, "\u2715", c.h * 0.6f, {0.1f, 0.1f, 0.1f, 1}, TextAlignH::Center, TextAlignV::Middle);
+    }
+  }
+};
+
+}  // namespace
+
+UiRect adCloseButton(glm::vec2 drawable) {
+  float s = std::max(drawable.y / 1080.0f, 0.3f);
+  return {drawable.x - 150 * s, 40 * s, 100 * s, 100 * s};
+}
+
+void buildUi(Engine& engine, glm::vec2 drawable, UiDrawList& out) {
+  out.clear();
+  UiBuilder b{engine, drawable, out, engine.ui.scale()};
+  if (Scene* scene = engine.scene())
+    for (Canvas* c : engine.ui.canvases(*scene))
+      if (c->isActiveAndEnabled()) b.walk(c->object());
+  b.ads();
+}
+
+}  // namespace hb::fe
