@@ -307,7 +307,7 @@ TEST_F(PhysicsFixture, HurdleStopsBlockingOnceTouched) {
   for (int i = 0; i < 90; ++i) {
     walk(horse, {5, 0, 0}, 1);
     for (const TriggerEntry& e : world.entries())
-      if (e.userB == 60 || e.userA == 60) {
+      if ((e.userA == 60 && e.userB >= kHorse) || (e.userB == 60 && e.userA >= kHorse)) {
         ++hits;
         world.setTrigger(hurdle, true);  // what the horse's handler does with a hurdle
       }
@@ -316,6 +316,7 @@ TEST_F(PhysicsFixture, HurdleStopsBlockingOnceTouched) {
   EXPECT_EQ(entriesOf(kHorseVolume, 60), 1);          // the volume touched it once
   EXPECT_EQ(entriesOf(kHorse, 60), 1);                // then the capsule entered it as a trigger
   EXPECT_EQ(hits, 2);
+  EXPECT_EQ(entriesOf(kGround, 60), 1);  // made a trigger, it also enters the ground it stands on
   EXPECT_TRUE(world.isTrigger(hurdle));
 }
 
