@@ -1,6 +1,7 @@
 // Hoofbeat: set-up, the frame loop (headless, offscreen or in a window), tear-down.
 #include "app/game_app.h"
 #include "app/options.h"
+#include "app/window_app.h"
 
 #include <cstdio>
 
@@ -13,7 +14,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
     return 1;
   }
-  int code = app.runHeadless();
+  int code = 0;
+  if (options.headless) {
+    code = app.runHeadless();
+  } else {
+    hb::WindowApp window(app);
+    if (std::string err = window.open(); !err.empty()) {
+      std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+      return 1;
+    }
+    code = window.run();
+  }
   app.shutDown();
   return code;
 }
