@@ -1,4 +1,5 @@
 // Hoofbeat: set-up, the frame loop (headless, offscreen or in a window), tear-down.
+#include "app/bench_mode.h"
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/window_app.h"
@@ -8,6 +9,8 @@
 int main(int argc, char** argv) {
   hb::AppOptions options;
   if (auto code = hb::parseOptions(argc, argv, options)) return *code;
+
+  if (options.bench) return hb::runBench(options);
 
   hb::GameApp app(options);
   if (std::string err = app.setUp(); !err.empty()) {

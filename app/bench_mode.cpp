@@ -1,0 +1,173 @@
+#include "app/bench_mode.h"
+
+#include "app/game_app.h"
+#include "app/window_app.h"
+#include "frontend/boxes_benchmark.h"
+#include "frontend/renderer.h"
+#include "frontend/window.h"
+#include "game/state/keys.h"
+#include "game/state/scene_list.h"
+#include "platform/core/log.h"
+
+#include <fmt/format.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace hb {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+const SteadyClock::time_point kProcessStart = SteadyClock::now();
+
+double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+
+struct Series {
+  std::vector<double> v;
+  double pct(double p) const {
+    if (v.empty()) return 0;
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(s.size()))) - 1;
+    return s[std::min(i, s.size() - 1)];
+  }
+  double max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+  std::string line(const char* name) const {
+    return fmt::format("{:<8} median {:7.3f} ms   p99 {:7.3f} ms   max {:7.3f} ms", name, pct(0.5), pct(0.99), max());
+  }
+};
+
+double peakRssMiB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void report(const std::string& what, int frames, const Series& frame, const Series& logic, const Series& render,
+            double firstFrameMs) {
+  std::printf("%s, %d frames\n", what.c_str(), frames);
+  std::printf("%s\n%s\n%s\n", frame.line("frame").c_str(), logic.line("logic").c_str(), render.line("render").c_str());
+  if (firstFrameMs >= 0) std::printf("first drawn frame %.1f ms after start\n", firstFrameMs);
+  std::printf("peak RSS %.1f MiB\n", peakRssMiB());
+  double fps = frame.pct(0.5) > 0 ? 1000.0 / frame.pct(0.5) : 0;
+  std::printf("summary: %s median %.2f ms (%.1f fps) p99 %.2f ms max %.2f ms logic p99 %.3f ms render p99 %.2f ms first %.0f ms rss %.0f MiB\n",
+              what.c_str(), frame.pct(0.5), fps, frame.pct(0.99), frame.max(), logic.pct(0.99), render.pct(0.99),
+              firstFrameMs, peakRssMiB());
+}
+
+int benchBoxes(const AppOptions& o, int frames) {
+  fe::Window window;
+  fe::WindowOptions wo;
+  wo.offscreen = o.offscreen;
+  wo.vsync = false;
+  if (auto s = fe::parseWindowSize(o.size)) {
+    wo.width = s->x;
+    wo.height = s->y;
+  }
+  std::string err;
+  fe::Renderer renderer;
+  if (!window.open(wo, err) || !renderer.init(window.gles(), err)) {
+    std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+    return 1;
+  }
+  fe::FrameScene scene = fe::makeBoxesScene();
+  Series frame, logic, render;
+  double first = -1;
+  float t = 0;
+  for (int i = 0; i < frames; ++i) {
+    auto f0 = SteadyClock::now();
+    fe::animateBoxesScene(scene, t);
+    t += 1.0f / 60.0f;
+    double l = msSince(f0);
+    auto r0 = SteadyClock::now();
+    renderer.render(scene, nullptr, window.drawableSize(), 1.0f / 60.0f);
+    window.swap();
+    if (first < 0) first = msSince(kProcessStart);
+    render.v.push_back(msSince(r0));
+    logic.v.push_back(l);
+    frame.v.push_back(msSince(f0));
+  }
+  report(fmt::format("boxes {}", o.size), frames, frame, logic, render, first);
+  renderer.shutdown();
+  window.close();
+  return 0;
+}
+
+int benchLevel(AppOptions o, int frames) {
+  // The bench rides in a folder of its own, never in the player's progress.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("hoofbeat-bench-{}", ::getpid());
+  o.dataDir = dir.string();
+  o.fast = true;
+  o.ads = "off";
+  log::sink().minLevel = log::Level::Warn;
+  GameApp game(o);
+  if (std::string err = game.setUp(); !err.empty()) {
+    std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+    return 1;
+  }
+  Engine& e = game.engine();
+  keys::set(*e.store, keys::CurrentLevel, o.level);
+  keys::set(*e.store, keys::totalLevels, std::max(o.level, 1));
+  if (std::string err = e.openScene(2); !err.empty()) {
+    std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+    return 1;
+  }
+  std::unique_ptr<WindowApp> window;
+  if (!o.headless) {
+    window = std::make_unique<WindowApp>(game);
+    if (std::string err = window->open(); !err.empty()) {
+      std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+      return 1;
+    }
+  }
+  // Start the ride the way a player does: objective OK, then the second dialog's OK.
+  game.step(1.0f / 60.0f);
+  if (Component* h = e.scene()->singleByClass("GameplayHandlerScript")) {
+    Registry::call(*h, "ObjectiveOkBtnClicked");
+    Registry::call(*h, "OkBtnClicked");
+  }
+  Series frame, logic, render;
+  double first = -1;
+  for (int i = 0; i < frames; ++i) {
+    float t = static_cast<float>(i) / 60.0f;
+    // A fixed steering pattern: forward, weaving left and right.
+    e.input.setDeviceAxis("Vertical", 1.0f);
+    e.input.setDeviceAxis("Horizontal", 0.6f * std::sin(t * 0.7f));
+    auto f0 = SteadyClock::now();
+    game.step(1.0f / 60.0f);
+    double l = msSince(f0);
+    double r = 0;
+    if (window) {
+      auto r0 = SteadyClock::now();
+      window->present(1.0f / 60.0f);
+      r = msSince(r0);
+      if (first < 0) first = msSince(kProcessStart);
+    }
+    logic.v.push_back(l);
+    render.v.push_back(r);
+    frame.v.push_back(msSince(f0));
+  }
+  report(fmt::format("level {} {}{}", o.level, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""), frames,
+         frame, logic, render, first);
+  window.reset();
+  game.shutDown();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
+
+}  // namespace
+
+int runBench(const AppOptions& o) {
+  int frames = o.frames > 0 ? static_cast<int>(o.frames) : 600;
+  if (o.benchScene == "boxes") return benchBoxes(o, frames);
+  return benchLevel(o, frames);
+}
+
+}  // namespace hb
