@@ -4,6 +4,7 @@
 #include "platform/scene/scene_link.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
+#include "platform/world/locomotion.h"
 
 namespace hb {
 
@@ -26,6 +27,11 @@ void registerPlatformClasses(Registry& r) {
   r.add<Animation>("Animation");
   r.add<AudioSource>("AudioSource");
   r.add<SceneLink>("SceneLink");
+  r.add<AnimalController>("AnimalController");
+  r.add<AnimalInput>("AnimalInput");
+  r.add<ControllerJoystick>("ControllerJoystick");
+  r.add<OrbitCameraRig>("OrbitCameraRig");
+  r.add<AIDriver>("AIDriver");
 }
 
 }  // namespace hb

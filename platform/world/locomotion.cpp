@@ -1,0 +1,475 @@
+#include "platform/world/locomotion.h"
+
+#include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/widgets.h"
+#include "platform/world/components.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hb {
+
+// ---- headings -------------------------------------------------------------------------------
+
+namespace heading {
+
+float wrap360(float d) {
+  if (!std::isfinite(d)) return 0.0f;
+  float a = std::fmod(d, 360.0f);
+  if (a < 0.0f) a += 360.0f;
+  if (a >= 360.0f) a = 0.0f;  // -1e-8 wraps to 360 in float
+  return a;
+}
+
+float delta(float from, float to) {
+  float d = wrap360(to - from);
+  return d > 180.0f ? d - 360.0f : d;
+}
+
+float yawOf(const glm::quat& q) {
+  glm::vec3 f = q * glm::vec3(0, 0, 1);
+  // Looking straight up or down: the rotated up shows where the heading points.
+  if (f.x * f.x + f.z * f.z < 1e-8f) f = q * glm::vec3(0, f.y > 0.0f ? -1.0f : 1.0f, 0);
+  return wrap360(glm::degrees(std::atan2(f.x, f.z)));
+}
+
+glm::quat fromYaw(float yaw) { return glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)); }
+
+glm::vec3 forward(float yaw) {
+  float r = glm::radians(yaw);
+  return {std::sin(r), 0.0f, std::cos(r)};
+}
+
+glm::vec3 right(float yaw) { return glm::cross(forward(yaw), glm::vec3(0, 1, 0)); }
+
+}  // namespace heading
+
+namespace {
+
+// The character body a controller moves through the physics mover, if its object has one.
+struct CharacterBody {
+  PhysicsWorld* world = nullptr;
+  BodyId id;
+  explicit operator bool() const { return world && id; }
+};
+
+CharacterBody characterBodyOf(const Component&) { return {}; }
+
+glm::vec2 clampLength(glm::vec2 v, float maxLength) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) return glm::vec2(0.0f);
+  float l = glm::length(v);
+  return l > maxLength ? v * (maxLength / l) : v;
+}
+
+// Moves `value` towards `target` by at most `step`.
+float approach(float value, float target, float step) {
+  if (value < target) return std::min(target, value + step);
+  return std::max(target, value - step);
+}
+
+}  // namespace
+
+// ---- AnimalController ----------------------------------------------------------------------
+
+void AnimalController::reflect(ClassBuilder<AnimalController>& c) {
+  c.field("speedSets", &AnimalController::speedSets)
+      .field("turnSpeed", &AnimalController::turnSpeed)
+      .field("acceleration", &AnimalController::acceleration)
+      .field("deceleration", &AnimalController::deceleration)
+      .field("backwardSpeed", &AnimalController::backwardSpeed)
+      .field("jumpSpeed", &AnimalController::jumpSpeed)
+      .field("gravity", &AnimalController::gravity)
+      .field("groundSnap", &AnimalController::groundSnap)
+      .field("cameraReference", &AnimalController::cameraReference)
+      .op("SetSpeedSet", &AnimalController::SetSpeedSet)
+      .op("Jump", &AnimalController::Jump);
+}
+
+void AnimalController::SetSpeedSet(int set) {
+  int sets = std::max(1, static_cast<int>(speedSets.size()));
+  speedSet_ = std::clamp(set, 1, sets);
+}
+
+float AnimalController::setSpeed() const {
+  if (speedSets.empty()) return 0.0f;
+  size_t i = static_cast<size_t>(std::clamp(speedSet_, 1, static_cast<int>(speedSets.size())) - 1);
+  return std::max(0.0f, speedSets[i]);
+}
+
+void AnimalController::Jump() { jumpRequested_ = true; }
+
+bool AnimalController::frozen() const {
+  CharacterBody b = characterBodyOf(*this);
+  return b && b.world->isKinematic(b.id);
+}
+
+void AnimalController::driveToward(const Component& driver, glm::vec3 worldDirection) {
+  driver_ = const_cast<Component*>(&driver);
+  worldDirection.y = 0.0f;
+  if (!std::isfinite(worldDirection.x) || !std::isfinite(worldDirection.z)) worldDirection = glm::vec3(0.0f);
+  float l = glm::length(worldDirection);
+  driverDirection_ = l > 1.0f ? worldDirection / l : worldDirection;
+}
+
+void AnimalController::releaseDriver(const Component& driver) {
+  if (driver_.id() != driver.id()) return;
+  driver_ = nullptr;
+  driverDirection_ = glm::vec3(0.0f);
+  moveInput_ = glm::vec2(0.0f);
+}
+
+bool AnimalController::drivenByAI() const {
+  Component* d = driver_.get();
+  return d && d->isActiveAndEnabled();
+}
+
+void AnimalController::onEnable() { writeGait(); }
+
+void AnimalController::onDisable() {
+  // A disabled animal stands: no speed, no gait, nothing carried over to the next enable.
+  speed_ = 0.0f;
+  jumpRequested_ = false;
+  writeGait();
+}
+
+float AnimalController::steer(float dt) {
+  Object& self = object();
+  float yaw = heading::yawOf(self.worldRotation());
+  float target = 0.0f;
+
+  // The direction wanted on the ground, when the input is one (AI or camera-relative).
+  std::optional<glm::vec3> wanted;
+  if (drivenByAI()) {
+    wanted = driverDirection_;
+  } else {
+    glm::vec2 in = clampLength(moveInput_, 1.0f);
+    if (Object* cam = cameraReference.get()) {
+      float camYaw = heading::yawOf(cam->worldRotation());
+      wanted = heading::forward(camYaw) * in.y + heading::right(camYaw) * in.x;
+    } else {
+      // Tank steering: right on the stick turns towards the screen's right (yaw goes down).
+      yaw = heading::wrap360(yaw - in.x * turnSpeed * dt);
+      target = in.y >= 0.0f ? in.y * setSpeed() : in.y * std::min(backwardSpeed, setSpeed());
+    }
+  }
+
+  if (wanted) {
+    float amount = std::min(1.0f, glm::length(*wanted));
+    if (amount > 1e-3f) {
+      float wantedYaw = heading::wrap360(glm::degrees(std::atan2(wanted->x, wanted->z)));
+      float err = heading::delta(yaw, wantedYaw);
+      float step = turnSpeed * dt;
+      yaw = heading::wrap360(yaw + std::clamp(err, -step, step));
+      // A horse takes a sharp turn slowly rather than running a wide circle round its goal.
+      float remaining = std::abs(heading::delta(yaw, wantedYaw));
+      float slow = std::clamp(std::cos(glm::radians(remaining)), 0.25f, 1.0f);
+      target = amount * setSpeed() * slow;
+    }
+  }
+
+  self.setWorldRotation(heading::fromYaw(yaw));
+  return target;
+}
+
+void AnimalController::update() {
+  float dt = engine().clock.deltaTime;
+  if (dt <= 0.0f) return;
+  if (frozen()) {
+    // Held by the kinematic flag: it stands where it is, even while enabled.
+    speed_ = 0.0f;
+    verticalSpeed_ = 0.0f;
+    jumpRequested_ = false;
+    writeGait();
+    return;
+  }
+
+  float target = steer(dt);
+  // Speed changes only with hooves on the ground; in the air the animal keeps its momentum.
+  if (grounded_) {
+    bool slowing = std::abs(target) < std::abs(speed_) || target * speed_ < 0.0f;
+    speed_ = approach(speed_, target, (slowing ? deceleration : acceleration) * dt);
+  }
+
+  if (jumpRequested_ && grounded_) {
+    verticalSpeed_ = jumpSpeed;
+    grounded_ = false;
+    jumping_ = true;
+  }
+  jumpRequested_ = false;
+
+  glm::vec3 fwd = heading::forward(heading::yawOf(object().worldRotation()));
+  moveBy(fwd * speed_ * dt, dt);
+  writeGait();
+}
+
+std::optional<float> AnimalController::groundBelow(const glm::vec3& p) const {
+  if (PhysicsWorld* w = engine().physics()) {
+    if (auto h = w->groundHeightBelow(p + glm::vec3(0, groundSnap, 0))) return h;
+  }
+  // No physics ground below: the level's flat ground at y = 0.
+  if (p.y >= -groundSnap) return 0.0f;
+  return std::nullopt;
+}
+
+void AnimalController::moveBy(const glm::vec3& horizontal, float dt) {
+  Object& self = object();
+  // Constant gravity, integrated exactly over the frame so the jump is the same at any frame rate.
+  float rise = verticalSpeed_ * dt - 0.5f * gravity * dt * dt;
+  float vNext = verticalSpeed_ - gravity * dt;
+  bool wasGrounded = grounded_;
+
+  if (CharacterBody body = characterBodyOf(*this)) {
+    glm::vec3 desired = horizontal + glm::vec3(0, rise, 0);
+    CharacterMove m = body.world->moveCharacter(body.id, desired, dt);
+    self.setWorldPosition(m.position);
+    grounded_ = m.grounded && vNext <= 0.0f;
+    verticalSpeed_ = grounded_ ? 0.0f : vNext;
+    if (m.hitCeiling && verticalSpeed_ > 0.0f) verticalSpeed_ = 0.0f;
+  } else {
+    glm::vec3 p = self.worldPosition() + horizontal;
+    p.y += rise;
+    std::optional<float> ground = groundBelow(p);
+    bool descending = vNext <= 0.0f;
+    if (ground && descending && (p.y <= *ground || (wasGrounded && p.y - *ground <= groundSnap))) {
+      // Landed, or walking down a slope or a step small enough to follow.
+      p.y = *ground;
+      grounded_ = true;
+      verticalSpeed_ = 0.0f;
+    } else {
+      grounded_ = false;
+      verticalSpeed_ = vNext;
+    }
+    self.setWorldPosition(p);
+  }
+  if (grounded_) jumping_ = false;
+}
+
+void AnimalController::writeGait() {
+  float shown = isActiveAndEnabled() ? speed_ : 0.0f;
+  SkinnedMesh* mesh = mesh_.get();
+  if (!mesh) {
+    mesh = object().getInChildren<SkinnedMesh>();
+    mesh_ = mesh;
+  }
+  if (mesh) mesh->speed = shown;
+  if (Animator* a = object().get<Animator>()) {
+    float walk = speedSets.empty() ? 0.0f : speedSets.front();
+    bool moving = std::abs(shown) > 0.1f;
+    bool running = moving && std::abs(shown) > walk + 0.5f;
+    a->SetBool("Walk", moving && !running);
+    a->SetBool("Run", running);
+    a->SetBool("Jump", isActiveAndEnabled() && jumping_);
+  }
+}
+
+// ---- AnimalInput ---------------------------------------------------------------------------
+
+void AnimalInput::reflect(ClassBuilder<AnimalInput>& c) {
+  c.field("controller", &AnimalInput::controller)
+      .field("horizontalAxis", &AnimalInput::horizontalAxis)
+      .field("verticalAxis", &AnimalInput::verticalAxis)
+      .field("jumpKey", &AnimalInput::jumpKey);
+}
+
+void AnimalInput::start() {
+  if (!controller.get()) log::warn("AnimalInput", "{} has no `controller` to feed", object().path());
+}
+
+void AnimalInput::update() {
+  AnimalController* c = controller.get();
+  if (!c) return;
+  const Input& in = engine().input;
+  c->setMoveInput({in.axis(horizontalAxis), in.axis(verticalAxis)});
+  if (in.keyDown(jumpKey)) c->Jump();
+}
+
+void AnimalInput::onDisable() {
+  // The rider lets go: the last stick position must not keep the horse running.
+  if (AnimalController* c = controller.get()) c->setMoveInput(glm::vec2(0.0f));
+}
+
+// ---- ControllerJoystick --------------------------------------------------------------------
+
+ControllerJoystick::ControllerJoystick() = default;
+ControllerJoystick::~ControllerJoystick() = default;
+
+void ControllerJoystick::reflect(ClassBuilder<ControllerJoystick>& c) {
+  c.field("MovementRange", &ControllerJoystick::MovementRange)
+      .field("HorizontalAxisName", &ControllerJoystick::HorizontalAxisName)
+      .field("VerticalAxisName", &ControllerJoystick::VerticalAxisName)
+      .field("Stick", &ControllerJoystick::Stick);
+}
+
+void ControllerJoystick::onEnable() {
+  // The axes are made with the names the scene gave, the first time the pad comes on.
+  if (!horizontal_) horizontal_ = std::make_unique<VirtualAxis>(HorizontalAxisName);
+  if (!vertical_) vertical_ = std::make_unique<VirtualAxis>(VerticalAxisName);
+  if (RectTransform* s = Stick.get()) stickRest_ = s->anchoredPosition;
+  engine().input.registerAxis(horizontal_.get());
+  engine().input.registerAxis(vertical_.get());
+}
+
+void ControllerJoystick::onDisable() {
+  write(glm::vec2(0.0f));
+  touched_ = false;
+  engine().input.unregisterAxis(horizontal_.get());
+  engine().input.unregisterAxis(vertical_.get());
+}
+
+glm::vec2 ControllerJoystick::value() const {
+  return {horizontal_ ? horizontal_->value() : 0.0f, vertical_ ? vertical_->value() : 0.0f};
+}
+
+void ControllerJoystick::write(glm::vec2 v) {
+  if (horizontal_) horizontal_->Update(v.x);
+  if (vertical_) vertical_->Update(v.y);
+  if (RectTransform* s = Stick.get()) s->anchoredPosition = stickRest_ + v * std::max(MovementRange, 0.0f);
+}
+
+void ControllerJoystick::onPointerDown(const PointerEvent& e) {
+  centre_ = e.position;
+  touched_ = true;
+  write(glm::vec2(0.0f));
+}
+
+void ControllerJoystick::onDrag(const PointerEvent& e) {
+  if (!touched_) onPointerDown(e);
+  if (MovementRange <= 0.0f) return;
+  glm::vec2 v = clampLength((e.position - centre_) / MovementRange, 1.0f);
+  write(v);
+}
+
+void ControllerJoystick::onPointerUp(const PointerEvent&) {
+  touched_ = false;
+  write(glm::vec2(0.0f));
+}
+
+// ---- OrbitCameraRig ------------------------------------------------------------------------
+
+void OrbitCameraRig::reflect(ClassBuilder<OrbitCameraRig>& c) {
+  c.field("horizontalAngle", &OrbitCameraRig::horizontalAngle)
+      .field("Follow", &OrbitCameraRig::Follow)
+      .field("LookAt", &OrbitCameraRig::LookAt)
+      .field("distance", &OrbitCameraRig::distance)
+      .field("height", &OrbitCameraRig::height)
+      .field("smoothing", &OrbitCameraRig::smoothing)
+      .field("dragDegreesPerUnit", &OrbitCameraRig::dragDegreesPerUnit)
+      .op("snap", &OrbitCameraRig::snap);
+}
+
+void OrbitCameraRig::onEnable() { engine().ui.addWorldListener(this); }
+
+void OrbitCameraRig::onDisable() { engine().ui.removeWorldListener(this); }
+
+void OrbitCameraRig::onDrag(const PointerEvent& e) {
+  horizontalAngle = heading::wrap360(horizontalAngle + e.delta.x * dragDegreesPerUnit);
+}
+
+glm::vec3 OrbitCameraRig::desiredPosition() const {
+  Object* f = Follow.get();
+  if (!f) return object().worldPosition();
+  return f->worldPosition() - heading::forward(horizontalAngle) * distance + glm::vec3(0, height, 0);
+}
+
+glm::vec3 OrbitCameraRig::lookPoint() const {
+  if (Object* l = LookAt.get()) return l->worldPosition();
+  if (Object* f = Follow.get()) return f->worldPosition();
+  return object().worldPosition() + heading::forward(horizontalAngle);
+}
+
+void OrbitCameraRig::aim() {
+  Object& self = object();
+  glm::vec3 dir = lookPoint() - self.worldPosition();
+  if (glm::dot(dir, dir) < 1e-8f) {
+    self.setWorldRotation(heading::fromYaw(horizontalAngle));
+    return;
+  }
+  dir = glm::normalize(dir);
+  glm::vec3 up(0, 1, 0);
+  // Straight above or below the target: keep the orbit's heading as the camera's up.
+  if (std::abs(dir.y) > 0.9999f) up = heading::forward(horizontalAngle);
+  self.setWorldRotation(glm::quatLookAtLH(dir, up));  // local +Z along dir
+}
+
+void OrbitCameraRig::snap() {
+  if (!Follow.get()) return;
+  object().setWorldPosition(desiredPosition());
+  aim();
+  placed_ = true;
+}
+
+void OrbitCameraRig::lateUpdate() {
+  if (!Follow.get()) return;
+  float dt = engine().clock.deltaTime;
+  // The first frame with a target starts in place rather than flying in from wherever it was.
+  if (!placed_ || smoothing <= 0.0f) {
+    snap();
+    return;
+  }
+  if (dt <= 0.0f) return;
+  float k = 1.0f - std::exp(-smoothing * dt);
+  Object& self = object();
+  self.setWorldPosition(glm::mix(self.worldPosition(), desiredPosition(), k));
+  aim();
+}
+
+// ---- AIDriver ------------------------------------------------------------------------------
+
+void AIDriver::reflect(ClassBuilder<AIDriver>& c) {
+  c.field("controller", &AIDriver::controller)
+      .field("path", &AIDriver::path)
+      .field("speedSet", &AIDriver::speedSet)
+      .field("loop", &AIDriver::loop)
+      .field("arriveRadius", &AIDriver::arriveRadius);
+}
+
+AnimalController* AIDriver::target() const {
+  if (AnimalController* c = controller.get()) return c;
+  if (Object* p = object().parent()) return p->get<AnimalController>();
+  return nullptr;
+}
+
+void AIDriver::onEnable() {
+  if (!target()) log::warn("AIDriver", "{} has no controller to drive (set `controller` or put it under the animal)",
+                           object().path());
+}
+
+void AIDriver::onDisable() {
+  if (AnimalController* c = target()) c->releaseDriver(*this);
+}
+
+void AIDriver::update() {
+  AnimalController* c = target();
+  if (!c) return;
+  glm::vec3 here = c->object().worldPosition();
+  // Skip every point already within reach (and any that is gone), so one frame can pass several.
+  for (size_t guard = 0; guard <= path.size() && next_ < path.size(); ++guard) {
+    Object* p = path[next_].get();
+    glm::vec3 d = p ? p->worldPosition() - here : glm::vec3(0.0f);
+    d.y = 0.0f;
+    if (p && glm::length(d) > arriveRadius) break;
+    ++next_;
+    if (loop && next_ >= path.size()) next_ = 0;
+  }
+  c->SetSpeedSet(speedSet);
+  if (next_ >= path.size() || !path[next_].get()) {
+    c->driveToward(*this, glm::vec3(0.0f));  // the end of the path: stand there
+    return;
+  }
+  glm::vec3 d = path[next_]->worldPosition() - here;
+  d.y = 0.0f;
+  float l = glm::length(d);
+  float throttle = 1.0f;
+  if (!loop && next_ + 1 == path.size() && c->setSpeed() > 0.0f) {
+    // Towards the last point: no faster than it can still stop by the time it is there.
+    float canStopFrom = std::sqrt(2.0f * std::max(c->deceleration, 0.1f) * std::max(l - arriveRadius * 0.5f, 0.0f));
+    throttle = std::clamp(canStopFrom / c->setSpeed(), 0.1f, 1.0f);
+  }
+  c->driveToward(*this, l > 1e-4f ? d * (throttle / l) : glm::vec3(0.0f));
+}
+
+}  // namespace hb
