@@ -1,0 +1,118 @@
+#include "frontend/audio.h"
+
+#include "platform/core/log.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace hb::fe {
+
+namespace {
+int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+}  // namespace
+
+Audio::~Audio() { close(); }
+
+bool Audio::open(const AudioOptions& options) {
+  if (open_) return true;
+  if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+  } else if (Mix_OpenAudio(std::clamp(options.frequency, 8000, 96000), AUDIO_S16SYS, 2, 1024) != 0) {
+    why = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (!options.driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!why.empty()) {
+    log::warn("audio", "no sound device: running silent ({})", why);
+    return false;
+  }
+
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &channels);
+  frequency_ = freq;
+  bytesPerFrame_ = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  channelCount_ = Mix_AllocateChannels(std::max(1, options.channels));
+
+  for (size_t i = 0; i < clips_.size(); ++i) {
+    std::vector<float> mono = synthClip(static_cast<ClipId>(i), freq);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, freq, format, static_cast<Uint8>(channels), freq) < 0) {
+      log::warn("audio", "cannot convert the {} sound: {}", clipName(static_cast<ClipId>(i)), SDL_GetError());
+      continue;
+    }
+    Clip& clip = clips_[i];
+    cvt.len = static_cast<int>(mono.size() * sizeof(float));
+    clip.data.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(clip.data.data(), mono.data(), static_cast<size_t>(cvt.len));
+    cvt.buf = clip.data.data();
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      clip.data.clear();
+      continue;
+    }
+    clip.data.resize(static_cast<size_t>(cvt.len_cvt));
+    clip.chunk = Mix_QuickLoad_RAW(clip.data.data(), static_cast<Uint32>(clip.data.size()));
+  }
+  open_ = true;
+  muted_ = false;
+  Mix_MasterVolume(MIX_MAX_VOLUME);
+  return true;
+}
+
+void Audio::close() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (Clip& c : clips_) {
+    if (c.chunk) Mix_FreeChunk(c.chunk);  // the samples stay ours
+    c.chunk = nullptr;
+    c.data.clear();
+  }
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  open_ = false;
+  frequency_ = 0;
+}
+
+int Audio::play(ClipId clip, float volume, bool loop) {
+  if (!open_ || clip >= ClipId::Count) return -1;
+  Mix_Chunk* chunk = clips_[static_cast<size_t>(clip)].chunk;
+  if (!chunk) return -1;
+  // Set the volume on a free channel before starting, so the first buffer is not too loud.
+  int channel = Mix_GroupAvailable(-1);
+  if (channel < 0) return -1;
+  Mix_Volume(channel, mixVolume(volume));
+  return Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+}
+
+void Audio::stop(int channel) {
+  if (open_ && channel >= 0 && channel < channelCount_) Mix_HaltChannel(channel);
+}
+
+void Audio::stopAll() {
+  if (open_) Mix_HaltChannel(-1);
+}
+
+void Audio::setVolume(int channel, float volume) {
+  if (open_ && channel >= 0 && channel < channelCount_) Mix_Volume(channel, mixVolume(volume));
+}
+
+void Audio::muteAll(bool muted) {
+  muted_ = muted;
+  if (open_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+bool Audio::isPlaying(int channel) const {
+  return open_ && channel >= 0 && channel < channelCount_ && Mix_Playing(channel) != 0;
+}
+
+double Audio::clipSeconds(ClipId clip) const {
+  if (!open_ || clip >= ClipId::Count || bytesPerFrame_ <= 0 || frequency_ <= 0) return 0.0;
+  return static_cast<double>(clips_[static_cast<size_t>(clip)].data.size()) / bytesPerFrame_ / frequency_;
+}
+
+}  // namespace hb::fe

@@ -1,0 +1,61 @@
+#pragma once
+// The sound device. Without one (a CI machine, a muted server) the game runs silent: open()
+// says so in one log line and every later call does nothing.
+#include "frontend/synth.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace hb::fe {
+
+struct AudioOptions {
+  std::string driver;  // SDL audio driver ("dummy" for a fake device); empty: SDL's choice
+  int frequency = 44100;
+  int channels = 16;  // sounds that can play at once
+};
+
+class Audio {
+ public:
+  Audio() = default;
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Opens the device and synthesises every clip. False (and silent from then on) without one.
+  bool open(const AudioOptions& options = {});
+  void close();
+  bool isOpen() const { return open_; }
+
+  // Starts a clip (volume 0..1; loop repeats until stopped); returns its channel, or -1 when
+  // silent or when every channel is busy.
+  int play(ClipId clip, float volume = 1.0f, bool loop = false);
+  void stop(int channel);
+  void stopAll();
+  void setVolume(int channel, float volume);
+  void muteAll(bool muted);
+  bool muted() const { return muted_; }
+  bool isPlaying(int channel) const;
+
+  // The device as opened (0 when silent).
+  int deviceFrequency() const { return frequency_; }
+  // Seconds the clip lasts (0 when silent).
+  double clipSeconds(ClipId clip) const;
+
+ private:
+  struct Clip {
+    std::vector<uint8_t> data;  // in the device's format
+    Mix_Chunk* chunk = nullptr;
+  };
+  bool open_ = false;
+  bool muted_ = false;
+  int frequency_ = 0;
+  int bytesPerFrame_ = 0;
+  int channelCount_ = 0;
+  std::array<Clip, static_cast<size_t>(ClipId::Count)> clips_{};
+};
+
+}  // namespace hb::fe

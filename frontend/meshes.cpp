@@ -1,0 +1,508 @@
+#include "frontend/meshes.h"
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace hb::fe {
+
+void MeshData::computeBounds() {
+  if (vertices.empty()) {
+    boundsMin = boundsMax = glm::vec3(0.0f);
+    return;
+  }
+  boundsMin = boundsMax = vertices[0].position;
+  for (const Vertex& v : vertices) {
+    boundsMin = glm::min(boundsMin, v.position);
+    boundsMax = glm::max(boundsMax, v.position);
+  }
+}
+
+namespace {
+
+constexpr float kPi = glm::pi<float>();
+
+glm::u8vec4 rgb(float r, float g, float b) {
+  auto c = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return {c(r), c(g), c(b), 255};
+}
+
+// Adds parts to a mesh with the current colour, bone and placement.
+class Builder {
+ public:
+  glm::u8vec4 colour{255, 255, 255, 255};
+  uint8_t bone = 0;
+  uint8_t tint = 255;  // how much the draw item's colour applies (hooves and skin stay as they are)
+  glm::mat4 place{1.0f};
+
+  uint32_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+    Vertex v;
+    v.position = glm::vec3(place * glm::vec4(p, 1.0f));
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(place)));
+    v.normal = glm::normalize(nm * n);
+    v.uv = uv;
+    v.colour[0] = colour.r;
+    v.colour[1] = colour.g;
+    v.colour[2] = colour.b;
+    v.colour[3] = colour.a;
+    v.bone[0] = bone;
+    v.bone[1] = tint;
+    mesh.vertices.push_back(v);
+    return static_cast<uint32_t>(mesh.vertices.size() - 1);
+  }
+  void tri(uint32_t a, uint32_t b, uint32_t c) {
+    mesh.indices.insert(mesh.indices.end(), {a, b, c});
+  }
+
+  // A flat quad a-b-c-d (any winding); `outward` says which side faces out.
+  void flatQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
+    glm::vec3 n = glm::cross(c - a, d - b);
+    if (glm::dot(n, outward) < 0.0f) {
+      std::swap(b, d);
+      n = -n;
+    }
+    float len = glm::length(n);
+    if (len < 1e-9f) return;
+    n /= len;
+    uint32_t i0 = vertex(a, n, {0, 0}), i1 = vertex(b, n, {1, 0}), i2 = vertex(c, n, {1, 1}),
+             i3 = vertex(d, n, {0, 1});
+    tri(i0, i1, i2);
+    tri(i0, i2, i3);
+  }
+  void flatTri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
+    glm::vec3 n = glm::cross(b - a, c - a);
+    if (glm::dot(n, outward) < 0.0f) {
+      std::swap(b, c);
+      n = -n;
+    }
+    float len = glm::length(n);
+    if (len < 1e-9f) return;
+    n /= len;
+    tri(vertex(a, n, {0, 0}), vertex(b, n, {1, 0}), vertex(c, n, {0.5f, 1}));
+  }
+
+  // A six-sided block from eight corners: corner i has +x when bit 0 is set, +y for bit 1 and
+  // +z for bit 2. Tapered and slanted blocks make most of the models.
+  void block(const std::array<glm::vec3, 8>& c) {
+    static constexpr int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                        {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    glm::vec3 centre(0.0f);
+    for (const glm::vec3& p : c) centre += p * 0.125f;
+    for (const auto& f : faces) {
+      glm::vec3 fc = (c[f[0]] + c[f[1]] + c[f[2]] + c[f[3]]) * 0.25f;
+      flatQuad(c[f[0]], c[f[1]], c[f[2]], c[f[3]], fc - centre);
+    }
+  }
+  void box(glm::vec3 lo, glm::vec3 hi) {
+    std::array<glm::vec3, 8> c;
+    for (int i = 0; i < 8; ++i) c[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    block(c);
+  }
+  // A block whose bottom (y = y0) and top (y = y1) rectangles have their own centres and sizes.
+  void taper(glm::vec3 bottomCentre, glm::vec2 bottomHalf, glm::vec3 topCentre, glm::vec2 topHalf) {
+    std::array<glm::vec3, 8> c;
+    for (int i = 0; i < 8; ++i) {
+      bool top = (i & 2) != 0;
+      glm::vec3 base = top ? topCentre : bottomCentre;
+      glm::vec2 half = top ? topHalf : bottomHalf;
+      c[i] = base + glm::vec3((i & 1) ? half.x : -half.x, 0.0f, (i & 4) ? half.y : -half.y);
+    }
+    block(c);
+  }
+  // A block between two end rectangles along z: rear (z0) and front (z1) each with centre and
+  // half extents in x and y.
+  void span(glm::vec3 rear, glm::vec2 rearHalf, glm::vec3 front, glm::vec2 frontHalf) {
+    std::array<glm::vec3, 8> c;
+    for (int i = 0; i < 8; ++i) {
+      bool f = (i & 4) != 0;
+      glm::vec3 base = f ? front : rear;
+      glm::vec2 half = f ? frontHalf : rearHalf;
+      c[i] = base + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, 0.0f);
+    }
+    block(c);
+  }
+
+  // A smooth-sided cylinder or cone (topRadius 0) along y from y0 to y1, closed at both ends.
+  void lathe(int segments, float r0, float r1, float y0, float y1, bool smooth = true) {
+    segments = std::max(segments, 3);
+    float h = y1 - y0;
+    // Side normal leans by the slope of the side.
+    float slope = (r0 - r1) / h;
+    uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    if (r1 > 0.0f) {
+      for (int i = 0; i <= segments; ++i) {
+        float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
+        glm::vec3 n = glm::normalize(glm::vec3(dir.x, slope, dir.z));
+        float u = static_cast<float>(i) / static_cast<float>(segments);
+        vertex(dir * r0 + glm::vec3(0, y0, 0), n, {u, 0});
+        vertex(dir * r1 + glm::vec3(0, y1, 0), n, {u, 1});
+      }
+      for (int i = 0; i < segments; ++i) {
+        uint32_t b0 = first + 2 * i, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+        tri(b0, b1, t1);
+        tri(b0, t1, t0);
+      }
+    } else {
+      // Cone: one tip vertex per segment so each carries its own side normal.
+      for (int i = 0; i < segments; ++i) {
+        float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+        float am = 0.5f * (a0 + a1);
+        glm::vec3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1)),
+            dm(std::sin(am), 0, std::cos(am));
+        glm::vec3 n0 = glm::normalize(glm::vec3(d0.x, slope, d0.z));
+        glm::vec3 n1 = glm::normalize(glm::vec3(d1.x, slope, d1.z));
+        glm::vec3 nm = glm::normalize(glm::vec3(dm.x, slope, dm.z));
+        if (!smooth) n0 = n1 = nm;
+        uint32_t b0 = vertex(d0 * r0 + glm::vec3(0, y0, 0), n0, {0, 0});
+        uint32_t b1 = vertex(d1 * r0 + glm::vec3(0, y0, 0), n1, {1, 0});
+        uint32_t t = vertex(glm::vec3(0, y1, 0), nm, {0.5f, 1});
+        tri(b0, b1, t);
+      }
+    }
+    disc(segments, r0, y0, false);
+    if (r1 > 0.0f) disc(segments, r1, y1, true);
+  }
+  void disc(int segments, float r, float y, bool up) {
+    glm::vec3 n(0, up ? 1.0f : -1.0f, 0);
+    uint32_t centre = vertex({0, y, 0}, n, {0.5f, 0.5f});
+    uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int i = 0; i < segments; ++i) {
+      float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+      vertex({std::sin(a) * r, y, std::cos(a) * r}, n, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
+    }
+    for (int i = 0; i < segments; ++i) {
+      uint32_t a = first + i, b = first + (i + 1) % segments;
+      if (up)
+        tri(centre, a, b);
+      else
+        tri(centre, b, a);
+    }
+  }
+  void sphere(int segments, int rings, glm::vec3 centre, glm::vec3 radii) {
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+    for (int r = 0; r <= rings; ++r) {
+      float v = static_cast<float>(r) / static_cast<float>(rings);
+      float phi = v * kPi;  // 0 at the top
+      for (int s = 0; s <= segments; ++s) {
+        float u = static_cast<float>(s) / static_cast<float>(segments);
+        float theta = u * 2.0f * kPi;
+        glm::vec3 d(std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta));
+        vertex(centre + d * radii, glm::normalize(d / radii), {u, 1.0f - v});
+      }
+    }
+    uint32_t row = static_cast<uint32_t>(segments + 1);
+    for (int r = 0; r < rings; ++r) {
+      for (int s = 0; s < segments; ++s) {
+        uint32_t a = first + r * row + s, b = a + 1, c = a + row, d = c + 1;
+        if (r != 0) tri(a, c, b);
+        if (r != rings - 1) tri(b, c, d);
+      }
+    }
+  }
+
+  MeshData take() {
+    mesh.computeBounds();
+    return std::move(mesh);
+  }
+
+ private:
+  MeshData mesh;
+};
+
+}  // namespace
+
+MeshData makeBox() {
+  Builder b;
+  b.box(glm::vec3(-0.5f), glm::vec3(0.5f));
+  return b.take();
+}
+
+MeshData makeSphere(int segments, int rings) {
+  Builder b;
+  b.sphere(segments, rings, glm::vec3(0.0f), glm::vec3(0.5f));
+  return b.take();
+}
+
+MeshData makeCylinder(int segments) {
+  Builder b;
+  b.lathe(segments, 0.5f, 0.5f, -0.5f, 0.5f);
+  return b.take();
+}
+
+MeshData makeCone(int segments) {
+  Builder b;
+  b.lathe(segments, 0.5f, 0.0f, -0.5f, 0.5f);
+  return b.take();
+}
+
+MeshData makePlane() {
+  Builder b;
+  glm::vec3 n(0, 1, 0);
+  uint32_t a = b.vertex({-0.5f, 0, 0.5f}, n, {0, 0});
+  uint32_t c = b.vertex({0.5f, 0, 0.5f}, n, {1, 0});
+  uint32_t d = b.vertex({0.5f, 0, -0.5f}, n, {1, 1});
+  uint32_t e = b.vertex({-0.5f, 0, -0.5f}, n, {0, 1});
+  b.tri(a, c, d);
+  b.tri(a, d, e);
+  return b.take();
+}
+
+MeshData makeRing(int segments, int sides, float tube) {
+  segments = std::max(segments, 3);
+  sides = std::max(sides, 3);
+  Builder b;
+  const float major = 0.5f - tube;
+  for (int i = 0; i <= segments; ++i) {
+    float u = static_cast<float>(i) / static_cast<float>(segments);
+    float a = u * 2.0f * kPi;
+    glm::vec3 radial(std::cos(a), std::sin(a), 0.0f);
+    for (int j = 0; j <= sides; ++j) {
+      float v = static_cast<float>(j) / static_cast<float>(sides);
+      float t = v * 2.0f * kPi;
+      glm::vec3 n = radial * std::cos(t) + glm::vec3(0, 0, 1) * std::sin(t);
+      b.vertex(radial * major + n * tube, n, {u * 8.0f, v});
+    }
+  }
+  uint32_t row = static_cast<uint32_t>(sides + 1);
+  for (int i = 0; i < segments; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      uint32_t p = i * row + j, q = p + row;
+      b.tri(p, q, q + 1);
+      b.tri(p, q + 1, p + 1);
+    }
+  }
+  return b.take();
+}
+
+MeshData makeTerrain(const std::vector<float>& heights, int cols, int rows, float cellSize, float uvTile) {
+  MeshData m;
+  if (cols < 2 || rows < 2 || heights.size() != static_cast<size_t>(cols) * static_cast<size_t>(rows) ||
+      !(cellSize > 0.0f)) {
+    return m;
+  }
+  if (!(uvTile > 0.0f)) uvTile = 1.0f;
+  auto h = [&](int c, int r) {
+    c = std::clamp(c, 0, cols - 1);
+    r = std::clamp(r, 0, rows - 1);
+    return heights[static_cast<size_t>(r) * cols + c];
+  };
+  float x0 = -0.5f * cellSize * static_cast<float>(cols - 1);
+  float z0 = -0.5f * cellSize * static_cast<float>(rows - 1);
+  m.vertices.reserve(static_cast<size_t>(cols) * rows);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      Vertex v;
+      v.position = {x0 + cellSize * c, h(c, r), z0 + cellSize * r};
+      float dx = (h(c + 1, r) - h(c - 1, r)) / (cellSize * static_cast<float>(std::min(c + 1, cols - 1) - std::max(c - 1, 0)));
+      float dz = (h(c, r + 1) - h(c, r - 1)) / (cellSize * static_cast<float>(std::min(r + 1, rows - 1) - std::max(r - 1, 0)));
+      v.normal = glm::normalize(glm::vec3(-dx, 1.0f, -dz));
+      v.uv = {v.position.x / uvTile, v.position.z / uvTile};
+      m.vertices.push_back(v);
+    }
+  }
+  m.indices.reserve(static_cast<size_t>(cols - 1) * (rows - 1) * 6);
+  for (int r = 0; r + 1 < rows; ++r) {
+    for (int c = 0; c + 1 < cols; ++c) {
+      uint32_t a = static_cast<uint32_t>(r * cols + c), b = a + 1, d = a + cols, e = d + 1;
+      // +z rows: a-d-e-b is counter-clockwise seen from above.
+      m.indices.insert(m.indices.end(), {a, d, e, a, e, b});
+    }
+  }
+  m.computeBounds();
+  return m;
+}
+
+// ---- the horse ----
+
+namespace {
+constexpr float kLegX = 0.17f;
+constexpr float kFrontZ = 0.52f, kHindZ = -0.56f;
+constexpr float kHipY = 1.12f, kKneeY = 0.56f;
+}  // namespace
+
+const HorseRig& horseRig() {
+  static const HorseRig rig = [] {
+    HorseRig r;
+    const float zs[4] = {kFrontZ, kFrontZ, kHindZ, kHindZ};
+    for (int i = 0; i < 4; ++i) {
+      r.hip[i] = {kHipY, zs[i]};
+      r.knee[i] = {kKneeY, zs[i]};
+    }
+    r.neck = {1.38f, 0.62f};
+    r.tail = {1.42f, -0.78f};
+    r.bodyCentre = {1.2f, 0.0f};
+    return r;
+  }();
+  return rig;
+}
+
+MeshData makeHorse() {
+  Builder b;
+  const glm::u8vec4 coat = rgb(1, 1, 1), dark = rgb(0.32f, 0.27f, 0.24f), hoof = rgb(0.16f, 0.15f, 0.14f),
+                    muzzle = rgb(0.78f, 0.74f, 0.72f), eye = rgb(0.06f, 0.05f, 0.05f);
+  b.colour = coat;
+  b.bone = kBoneBody;
+  // Barrel: a touch deeper at the chest than at the hindquarters.
+  b.span({0, 1.23f, -0.8f}, {0.26f, 0.26f}, {0, 1.25f, 0.72f}, {0.25f, 0.29f});
+  // Hindquarters and shoulders round the barrel off.
+  b.span({0, 1.28f, -0.92f}, {0.2f, 0.18f}, {0, 1.3f, -0.8f}, {0.25f, 0.22f});
+  b.span({0, 1.26f, 0.72f}, {0.24f, 0.24f}, {0, 1.28f, 0.84f}, {0.17f, 0.18f});
+
+  // Neck and head move together.
+  b.bone = kBoneNeck;
+  b.taper({0, 1.3f, 0.68f}, {0.14f, 0.2f}, {0, 1.95f, 1.02f}, {0.1f, 0.13f});
+  // Head slopes down to the muzzle.
+  b.span({0, 1.95f, 0.92f}, {0.11f, 0.13f}, {0, 1.72f, 1.42f}, {0.085f, 0.1f});
+  b.colour = muzzle;
+  b.span({0, 1.72f, 1.40f}, {0.086f, 0.1f}, {0, 1.66f, 1.52f}, {0.075f, 0.08f});
+  b.colour = eye;
+  b.tint = 0;
+  b.box({0.095f, 1.9f, 1.08f}, {0.115f, 1.95f, 1.14f});
+  b.box({-0.115f, 1.9f, 1.08f}, {-0.095f, 1.95f, 1.14f});
+  b.tint = 255;
+  b.colour = coat;
+  b.taper({0.06f, 2.04f, 0.96f}, {0.03f, 0.03f}, {0.07f, 2.18f, 0.94f}, {0.012f, 0.012f});
+  b.taper({-0.06f, 2.04f, 0.96f}, {0.03f, 0.03f}, {-0.07f, 2.18f, 0.94f}, {0.012f, 0.012f});
+  b.colour = dark;
+  // Mane along the top of the neck.
+  b.taper({0, 1.5f, 0.56f}, {0.04f, 0.1f}, {0, 2.1f, 0.94f}, {0.035f, 0.07f});
+
+  b.bone = kBoneTail;
+  b.span({0, 1.44f, -0.95f}, {0.05f, 0.05f}, {0, 1.4f, -0.82f}, {0.06f, 0.06f});
+  b.taper({0, 0.72f, -1.08f}, {0.07f, 0.05f}, {0, 1.44f, -0.92f}, {0.05f, 0.05f});
+
+  // Legs: upper part from the body to the knee, lower part (with the hoof) below it.
+  const float xs[4] = {-kLegX, kLegX, -kLegX, kLegX};
+  const float zs[4] = {kFrontZ, kFrontZ, kHindZ, kHindZ};
+  for (int i = 0; i < 4; ++i) {
+    bool hind = i >= 2;
+    b.colour = coat;
+    b.bone = static_cast<uint8_t>(kBoneUpperFL + i);
+    glm::vec2 thigh = hind ? glm::vec2(0.09f, 0.15f) : glm::vec2(0.08f, 0.1f);
+    b.taper({xs[i], kKneeY, zs[i]}, {0.06f, 0.065f}, {xs[i], kHipY + 0.02f, zs[i]}, thigh);
+    b.bone = static_cast<uint8_t>(kBoneLowerFL + i);
+    b.taper({xs[i], 0.09f, zs[i]}, {0.045f, 0.05f}, {xs[i], kKneeY + 0.01f, zs[i]}, {0.055f, 0.06f});
+    b.colour = hoof;
+    b.tint = 0;
+    b.taper({xs[i], 0.0f, zs[i] + 0.01f}, {0.065f, 0.075f}, {xs[i], 0.1f, zs[i]}, {0.05f, 0.055f});
+    b.tint = 255;
+  }
+  return b.take();
+}
+
+MeshData makeTree() {
+  Builder b;
+  b.colour = rgb(0.45f, 0.32f, 0.2f);
+  b.lathe(6, 0.16f, 0.11f, 0.0f, 1.3f);
+  b.colour = rgb(0.2f, 0.48f, 0.2f);
+  b.lathe(8, 1.25f, 0.0f, 0.9f, 2.9f, false);
+  b.colour = rgb(0.25f, 0.56f, 0.24f);
+  b.lathe(8, 0.95f, 0.0f, 2.0f, 3.9f, false);
+  return b.take();
+}
+
+MeshData makeRider() {
+  Builder b;
+  const glm::u8vec4 shirt = rgb(1, 1, 1), trousers = rgb(0.86f, 0.8f, 0.68f), boots = rgb(0.14f, 0.12f, 0.1f),
+                    skin = rgb(0.95f, 0.78f, 0.64f), helmet = rgb(0.15f, 0.15f, 0.2f);
+  // Seat at the origin, facing +z. Only the shirt takes the draw item's colour.
+  auto wear = [&](glm::u8vec4 c) {
+    b.colour = c;
+    b.tint = c == shirt ? 255 : 0;
+  };
+  wear(trousers);
+  b.box({-0.17f, 0.0f, -0.12f}, {0.17f, 0.16f, 0.1f});
+  wear(shirt);
+  b.taper({0, 0.14f, -0.02f}, {0.17f, 0.1f}, {0, 0.62f, 0.04f}, {0.2f, 0.11f});
+  // Arms reach forward and down to the reins.
+  for (float side : {-1.0f, 1.0f}) {
+    wear(shirt);
+    b.span({side * 0.23f, 0.52f, 0.0f}, {0.05f, 0.06f}, {side * 0.2f, 0.3f, 0.32f}, {0.045f, 0.05f});
+    wear(skin);
+    b.box({side * 0.2f - 0.04f, 0.26f, 0.3f}, {side * 0.2f + 0.04f, 0.33f, 0.38f});
+    // Thighs go forward round the horse, shins hang down its side.
+    wear(trousers);
+    b.span({side * 0.2f, 0.06f, -0.02f}, {0.08f, 0.08f}, {side * 0.3f, -0.08f, 0.3f}, {0.07f, 0.07f});
+    wear(boots);
+    b.taper({side * 0.31f, -0.6f, 0.28f}, {0.06f, 0.1f}, {side * 0.3f, -0.04f, 0.3f}, {0.06f, 0.07f});
+  }
+  wear(skin);
+  b.box({-0.05f, 0.6f, -0.03f}, {0.05f, 0.7f, 0.07f});
+  b.sphere(8, 6, {0, 0.82f, 0.03f}, {0.12f, 0.14f, 0.13f});
+  wear(helmet);
+  b.sphere(8, 4, {0, 0.88f, 0.02f}, {0.135f, 0.1f, 0.145f});
+  return b.take();
+}
+
+MeshData makeFence() {
+  Builder b;
+  b.colour = rgb(0.6f, 0.44f, 0.3f);
+  for (float x : {-1.0f, 1.0f}) b.box({x - 0.07f, 0.0f, -0.07f}, {x + 0.07f, 1.25f, 0.07f});
+  b.colour = rgb(0.68f, 0.5f, 0.34f);
+  for (float y : {0.5f, 0.98f}) b.box({-1.0f, y - 0.07f, -0.04f}, {1.0f, y + 0.07f, 0.04f});
+  return b.take();
+}
+
+MeshData makeHurdle() {
+  Builder b;
+  // Wings: a post with a foot at each end.
+  for (float x : {-1.05f, 1.05f}) {
+    b.colour = rgb(0.95f, 0.95f, 0.95f);
+    b.box({x - 0.05f, 0.0f, -0.05f}, {x + 0.05f, 1.35f, 0.05f});
+    b.colour = rgb(0.55f, 0.55f, 0.58f);
+    b.box({x - 0.08f, 0.0f, -0.35f}, {x + 0.08f, 0.08f, 0.35f});
+  }
+  // Striped poles.
+  for (float y : {0.55f, 1.05f}) {
+    const int stripes = 6;
+    for (int i = 0; i < stripes; ++i) {
+      float x0 = -1.0f + 2.0f * static_cast<float>(i) / stripes, x1 = -1.0f + 2.0f * static_cast<float>(i + 1) / stripes;
+      b.colour = (i % 2 == 0) ? rgb(0.85f, 0.15f, 0.12f) : rgb(0.97f, 0.97f, 0.97f);
+      b.box({x0, y - 0.045f, -0.045f}, {x1, y + 0.045f, 0.045f});
+    }
+  }
+  return b.take();
+}
+
+MeshData makeRamp() {
+  Builder b;
+  b.colour = rgb(0.62f, 0.48f, 0.34f);
+  const float w = 1.0f, l = 1.5f, h = 1.0f;
+  glm::vec3 bl(-w, 0, -l), br(w, 0, -l), fl(-w, 0, l), fr(w, 0, l), tl(-w, h, l), tr(w, h, l);
+  b.flatQuad(bl, br, fr, fl, {0, -1, 0});
+  b.flatQuad(bl, br, tr, tl, {0, 1, -1});
+  b.flatQuad(fl, fr, tr, tl, {0, 0, 1});
+  b.flatTri(bl, fl, tl, {-1, 0, 0});
+  b.flatTri(br, fr, tr, {1, 0, 0});
+  return b.take();
+}
+
+MeshData makeBuiltinMesh(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Box: return makeBox();
+    case MeshKind::Sphere: return makeSphere();
+    case MeshKind::Cylinder: return makeCylinder();
+    case MeshKind::Cone: return makeCone();
+    case MeshKind::Plane: return makePlane();
+    case MeshKind::Ring: return makeRing();
+    case MeshKind::Horse: return makeHorse();
+    case MeshKind::Tree: return makeTree();
+    case MeshKind::Rider: return makeRider();
+    case MeshKind::Fence: return makeFence();
+    case MeshKind::Hurdle: return makeHurdle();
+    case MeshKind::Ramp: return makeRamp();
+    case MeshKind::Terrain:
+    case MeshKind::Custom:
+    case MeshKind::Count: break;
+  }
+  return {};
+}
+
+}  // namespace hb::fe

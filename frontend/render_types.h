@@ -1,0 +1,188 @@
+#pragma once
+// What the front end draws in one frame, as plain data. The world extractor fills these from the
+// active objects; the renderer knows nothing else about the game.
+//
+// Conventions: metres, Y up, models face +Z. Window coordinates are drawable pixels with the origin
+// at the top left and y going down.
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hb::fe {
+
+// Built-in meshes. Primitives are unit sized and centred on the origin (box 1x1x1, sphere and
+// cylinder 1 across, cone base at y -0.5 and tip at +0.5, plane 1x1 on XZ facing up, ring a hoop of
+// diameter 1 standing in the XY plane). Models stand on their origin: horse (about 1.6 m at the
+// withers, facing +Z), tree, rider (origin at the seat), fence section and hurdle (2 m along X), ramp
+// (2 m wide, 3 m long, rising 1 m towards +Z). Terrain and Custom name a registered mesh by meshId.
+enum class MeshKind : uint8_t {
+  Box,
+  Sphere,
+  Cylinder,
+  Cone,
+  Plane,
+  Ring,
+  Terrain,
+  Horse,
+  Tree,
+  Rider,
+  Fence,
+  Hurdle,
+  Ramp,
+  Custom,
+  Count
+};
+
+// Textures are generated at start-up; 0 means none.
+enum class TextureKind : uint16_t { None = 0, Grass, Dirt, Water, Wood, Checker, Noise, Count };
+
+// Marks "put the blob under the mesh's lowest point".
+inline constexpr float kBlobUnderMesh = -1.0e30f;
+
+struct DrawItem {
+  MeshKind mesh = MeshKind::Box;
+  uint32_t meshId = 0;  // for Terrain and Custom: the id Renderer::addMesh gave
+  glm::mat4 model{1.0f};
+  glm::vec4 colour{1.0f};  // multiplies the mesh's own colours; alpha < 1 draws blended
+  uint16_t texture = 0;    // a TextureKind
+  glm::vec2 uvOffset{0.0f};
+  glm::vec2 uvScale{1.0f};  // tiling, e.g. 50 on a 200 m ground plane
+  // Horse only: phase in cycles (0..1, wraps) and speed in m/s. The gait (stand, walk, trot,
+  // gallop) and its amplitude follow the speed; advanceGaitPhase keeps the stride rate right.
+  float gaitPhase = 0.0f;
+  float gaitSpeed = 0.0f;
+  bool castsBlob = false;
+  float blobGroundY = kBlobUnderMesh;  // world height of the ground under the object, if known
+};
+
+// Strides per second at a speed, so hooves do not slide: walk ~1 Hz, gallop ~2 Hz.
+inline float gaitStrideRate(float speed) {
+  float s = speed < 0.0f ? -speed : speed;
+  if (s < 0.05f) return 0.0f;
+  return 0.8f + 0.14f * (s < 10.0f ? s : 10.0f);
+}
+inline float advanceGaitPhase(float phase, float speed, float dt) {
+  float p = phase + gaitStrideRate(speed) * dt;
+  return p - static_cast<float>(static_cast<int>(p));
+}
+
+struct CameraView {
+  glm::vec3 position{0.0f, 5.0f, -10.0f};
+  glm::vec3 target{0.0f};
+  glm::vec3 up{0.0f, 1.0f, 0.0f};
+  float fovYDegrees = 60.0f;
+  float nearPlane = 0.3f;
+  float farPlane = 400.0f;
+  // When set, view and proj are used as given (proj for the drawable's aspect).
+  bool useMatrices = false;
+  glm::mat4 view{1.0f};
+  glm::mat4 proj{1.0f};
+};
+
+enum class ParticleKind : uint8_t { Fire, Dust, Grain, Hearts, Bubbles, Count };
+
+struct ParticleEmitter {
+  uint32_t id = 0;  // stable across frames, so live particles carry on
+  ParticleKind kind = ParticleKind::Dust;
+  glm::vec3 position{0.0f};
+  float rate = 10.0f;  // particles per second
+  float scale = 1.0f;
+};
+
+struct FrameScene {
+  CameraView camera;
+  glm::vec3 sunDirection{-0.4f, -1.0f, 0.3f};  // the way the light travels
+  glm::vec3 sunColour{0.9f, 0.85f, 0.75f};
+  glm::vec3 ambient{0.35f, 0.38f, 0.45f};
+  glm::vec3 fogColour{0.72f, 0.82f, 0.92f};
+  float fogStart = 60.0f;
+  float fogEnd = 250.0f;
+  glm::vec3 skyZenith{0.32f, 0.55f, 0.88f};
+  glm::vec3 skyHorizon{0.72f, 0.82f, 0.92f};
+  std::vector<DrawItem> items;
+  std::vector<ParticleEmitter> emitters;
+};
+
+// ---- UI ----
+
+struct UiRect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class UiCommandKind : uint8_t { Rect, Image, Text, Caret };
+enum class FillDirection : uint8_t { Horizontal, Vertical };  // left to right, bottom to top
+enum class TextAlignH : uint8_t { Left, Center, Right };
+enum class TextAlignV : uint8_t { Top, Middle, Bottom };
+
+// One drawing command; the list is drawn in order (later on top).
+struct UiCommand {
+  UiCommandKind kind = UiCommandKind::Rect;
+  UiRect rect;
+  glm::vec4 colour{1.0f};
+  float radius = 0.0f;  // rounded corners (Rect, Image)
+  // Image
+  uint16_t texture = 0;  // a TextureKind; 0 is a plain colour
+  float fill = 1.0f;     // 0..1 of the image shown
+  FillDirection fillDirection = FillDirection::Horizontal;
+  // Text and Caret
+  std::string text;
+  float pixelSize = 24.0f;
+  bool bold = false;
+  TextAlignH alignH = TextAlignH::Left;
+  TextAlignV alignV = TextAlignV::Middle;
+  bool wrap = false;
+  int caretIndex = 0;  // Caret: byte offset into text where the caret stands
+  // Scissor in window pixels; w <= 0 means none.
+  UiRect clip;
+};
+
+struct UiDrawList {
+  std::vector<UiCommand> commands;
+
+  void clear() { commands.clear(); }
+  UiCommand& rect(UiRect r, glm::vec4 colour, float radius = 0.0f) {
+    UiCommand& c = commands.emplace_back();
+    c.kind = UiCommandKind::Rect;
+    c.rect = r;
+    c.colour = colour;
+    c.radius = radius;
+    return c;
+  }
+  UiCommand& image(UiRect r, glm::vec4 colour, float fill = 1.0f,
+                   FillDirection dir = FillDirection::Horizontal, float radius = 0.0f, uint16_t texture = 0) {
+    UiCommand& c = commands.emplace_back();
+    c.kind = UiCommandKind::Image;
+    c.rect = r;
+    c.colour = colour;
+    c.fill = fill;
+    c.fillDirection = dir;
+    c.radius = radius;
+    c.texture = texture;
+    return c;
+  }
+  UiCommand& text(UiRect r, std::string utf8, float pixelSize, glm::vec4 colour,
+                  TextAlignH h = TextAlignH::Left, TextAlignV v = TextAlignV::Middle, bool bold = false) {
+    UiCommand& c = commands.emplace_back();
+    c.kind = UiCommandKind::Text;
+    c.rect = r;
+    c.text = std::move(utf8);
+    c.pixelSize = pixelSize;
+    c.colour = colour;
+    c.alignH = h;
+    c.alignV = v;
+    c.bold = bold;
+    return c;
+  }
+  // A caret in a text field laid out like text(r, utf8, ...), standing before byte caretIndex.
+  UiCommand& caret(UiRect r, std::string utf8, int caretIndex, float pixelSize, glm::vec4 colour,
+                   TextAlignH h = TextAlignH::Left, TextAlignV v = TextAlignV::Middle, bool bold = false) {
+    UiCommand& c = text(r, std::move(utf8), pixelSize, colour, h, v, bold);
+    c.kind = UiCommandKind::Caret;
+    c.caretIndex = caretIndex;
+    return c;
+  }
+};
+
+}  // namespace hb::fe

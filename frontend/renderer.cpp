@@ -1,0 +1,488 @@
+#include "frontend/renderer.h"
+
+#include "frontend/gl_program.h"
+#include "frontend/screenshot.h"
+#include "frontend/shaders.h"
+#include "frontend/ui_renderer.h"
+#include "platform/core/log.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace hb::fe {
+
+namespace {
+
+GLuint makeTexture(const Image& img, bool mipmaps, bool repeat) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  if (mipmaps) {
+    // Box-filtered on the CPU: glGenerateMipmap costs the software driver a shader compile.
+    Image level = img;
+    int n = 0;
+    while (level.width > 1 || level.height > 1) {
+      Image next;
+      next.width = std::max(1, level.width / 2);
+      next.height = std::max(1, level.height / 2);
+      next.rgba.resize(static_cast<size_t>(next.width) * next.height * 4);
+      for (int y = 0; y < next.height; ++y)
+        for (int x = 0; x < next.width; ++x)
+          for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+              for (int dx = 0; dx < 2; ++dx) {
+                int sx = std::min(level.width - 1, x * 2 + dx), sy = std::min(level.height - 1, y * 2 + dy);
+                sum += level.rgba[(static_cast<size_t>(sy) * level.width + sx) * 4 + c];
+              }
+            next.rgba[(static_cast<size_t>(y) * next.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+          }
+      level = std::move(next);
+      glTexImage2D(GL_TEXTURE_2D, ++n, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.rgba.data());
+    }
+  }
+  // Nearest mip level: a cheaper fetch than trilinear in the software rasteriser.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  return tex;
+}
+
+constexpr GLuint kInstanceFirstLocation = 5;
+
+}  // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() { shutdown(); }
+
+glm::mat4 Renderer::viewMatrix(const CameraView& c) {
+  if (c.useMatrices) return c.view;
+  glm::vec3 target = c.target;
+  if (glm::length(target - c.position) < 1e-6f) target = c.position + glm::vec3(0, 0, 1);
+  glm::vec3 up = c.up;
+  glm::vec3 fwd = glm::normalize(target - c.position);
+  if (glm::length(glm::cross(fwd, up)) < 1e-4f) up = std::abs(fwd.y) > 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  return glm::lookAt(c.position, target, up);
+}
+
+glm::mat4 Renderer::projMatrix(const CameraView& c, float aspect) {
+  if (c.useMatrices) return c.proj;
+  float fov = glm::radians(std::clamp(c.fovYDegrees, 5.0f, 170.0f));
+  float n = std::max(c.nearPlane, 0.001f);
+  float f = std::max(c.farPlane, n * 2.0f);
+  return glm::perspective(fov, std::max(aspect, 0.01f), n, f);
+}
+
+bool Renderer::init(bool gles, std::string& error) {
+  shutdown(); 
+  gles_ = gles;
+  plain_ = std::make_unique<GlProgram>();
+  textured_ = std::make_unique<GlProgram>();
+  horse_ = std::make_unique<GlProgram>();
+  sky_ = std::make_unique<GlProgram>();
+  blob_ = std::make_unique<GlProgram>();
+  particle_ = std::make_unique<GlProgram>();
+  if (!plain_->build(gles, "mesh", "", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+      !textured_->build(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
+                        error) ||
+      !horse_->build(gles, "horse", "#define GAIT\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+      !sky_->build(gles, "sky", "", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+      !blob_->build(gles, "blob", "", shaders::kBlobVertex, shaders::kBlobFragment, error) ||
+      !particle_->build(gles, "particle", "", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
+    shutdown();
+    return false;
+  }
+  ui_ = std::make_unique<UiRenderer>();
+  if (!ui_->init(gles, error)) {
+    shutdown();
+    return false;
+  }
+
+  glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &particleBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+  for (size_t k = 0; k < builtin_.size(); ++k) {
+    MeshData m = makeBuiltinMesh(static_cast<MeshKind>(k));
+    if (!m.vertices.empty()) upload(builtin_[k], m);
+  }
+
+  textures_.assign(static_cast<size_t>(TextureKind::Count), 0);
+  for (size_t k = 1; k < textures_.size(); ++k) textures_[k] = makeTexture(fe::makeTexture(static_cast<TextureKind>(k), 64), true, true);
+  particleTex_ = makeTexture(makeParticleShapes(32), false, false);
+
+  glGenVertexArrays(1, &particleVao_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+  for (GLuint i = 0; i < 3; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(i * sizeof(glm::vec4))));
+    glVertexAttribDivisor(i, 1);
+  }
+  glBindVertexArray(0);
+
+  // The horse's pivots come from the mesh generator so mesh and gait agree.
+  const HorseRig& rig = horseRig();
+  glUseProgram(horse_->id());
+  GLfloat legs[16];
+  for (int i = 0; i < 4; ++i) {
+    legs[i * 4 + 0] = rig.hip[i].x;
+    legs[i * 4 + 1] = rig.hip[i].y;
+    legs[i * 4 + 2] = rig.knee[i].x;
+    legs[i * 4 + 3] = rig.knee[i].y;
+  }
+  glUniform4fv(horse_->uniform("uLeg"), 4, legs);
+  glUniform4f(horse_->uniform("uNeckTail"), rig.neck.x, rig.neck.y, rig.tail.x, rig.tail.y);
+  glUniform2f(horse_->uniform("uBodyCentre"), rig.bodyCentre.x, rig.bodyCentre.y);
+  glUseProgram(textured_->id());
+  glUniform1i(textured_->uniform("uTexture"), 0);
+  glUseProgram(particle_->id());
+  glUniform1i(particle_->uniform("uTexture"), 0);
+  glUniform1f(particle_->uniform("uShapes"), static_cast<float>(kParticleShapes));
+  glUseProgram(0);
+
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    error = "OpenGL error 0x" + fmt::format("{:x}", err) + " while setting up the renderer";
+    shutdown();
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+void Renderer::shutdown() {
+  if (!plain_ && !ready_) return;
+  ready_ = false;
+  buckets_.clear();
+  bucketIndex_.clear();
+  for (GpuMesh& m : builtin_) release(m);
+  for (auto& [id, m] : custom_) release(m);
+  custom_.clear();
+  for (GLuint t : textures_)
+    if (t) glDeleteTextures(1, &t);
+  textures_.clear();
+  if (particleTex_) glDeleteTextures(1, &particleTex_);
+  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+  if (particleBuffer_) glDeleteBuffers(1, &particleBuffer_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+  particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = 0;
+  plain_.reset();
+  textured_.reset();
+  horse_.reset();
+  sky_.reset();
+  blob_.reset();
+  particle_.reset();
+  ui_.reset();
+}
+
+bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
+  release(gpu);
+  if (mesh.vertices.empty() || mesh.indices.empty()) return false;
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glGenBuffers(1, &gpu.ibo);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, colour)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(Vertex, bone)));
+  // Per-instance attributes; their buffer offsets are set for each draw.
+  for (GLuint i = 0; i < 7; ++i) {
+    glEnableVertexAttribArray(kInstanceFirstLocation + i);
+    glVertexAttribDivisor(kInstanceFirstLocation + i, 1);
+  }
+  glBindVertexArray(0);
+  gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  MeshData bounds = mesh;  // cheap next to the upload; keeps the caller's bounds optional
+  bounds.computeBounds();
+  gpu.boundsMin = bounds.boundsMin;
+  gpu.boundsMax = bounds.boundsMax;
+  return true;
+}
+
+void Renderer::release(GpuMesh& gpu) {
+  if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+  if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+  if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+  gpu = GpuMesh{};
+}
+
+uint32_t Renderer::addMesh(const MeshData& mesh) {
+  if (!ready_) return 0;
+  GpuMesh gpu;
+  if (!upload(gpu, mesh)) return 0;
+  uint32_t id = nextMeshId_++;
+  custom_[id] = gpu;
+  return id;
+}
+
+bool Renderer::replaceMesh(uint32_t id, const MeshData& mesh) {
+  auto it = custom_.find(id);
+  if (it == custom_.end()) return false;
+  buckets_.clear();
+  bucketIndex_.clear();
+  return upload(it->second, mesh);
+}
+
+void Renderer::removeMesh(uint32_t id) {
+  auto it = custom_.find(id);
+  if (it == custom_.end()) return;
+  buckets_.clear();
+  bucketIndex_.clear();
+  release(it->second);
+  custom_.erase(it);
+}
+
+const Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) const {
+  if (item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom) {
+    auto it = custom_.find(item.meshId);
+    return it == custom_.end() ? nullptr : &it->second;
+  }
+  if (item.mesh >= MeshKind::Count) return nullptr;
+  const GpuMesh& m = builtin_[static_cast<size_t>(item.mesh)];
+  return m.vao ? &m : nullptr;
+}
+
+void Renderer::bindInstances(size_t offset) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  size_t base = offset * sizeof(Instance);
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(kInstanceFirstLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+  glVertexAttribPointer(kInstanceFirstLocation + 4, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, colour)));
+  glVertexAttribPointer(kInstanceFirstLocation + 5, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, uv)));
+  glVertexAttribPointer(kInstanceFirstLocation + 6, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, gait)));
+}
+
+void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
+                           const FrameScene& scene) {
+  const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
+                                                                                 : glm::vec3(0, -1, 0));
+  const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
+  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Horse}) {
+    GlProgram* prog = pass == Pass::Plain ? plain_.get() : pass == Pass::Textured ? textured_.get() : horse_.get();
+    bool programSet = false;
+    for (const Bucket& b : buckets_) {
+      if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
+      if (!programSet) {
+        glUseProgram(prog->id());
+        glUniformMatrix4fv(prog->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(prog->uniform("uView"), 1, GL_FALSE, glm::value_ptr(view));
+        glUniform3fv(prog->uniform("uToSun"), 1, glm::value_ptr(toSun));
+        glUniform3fv(prog->uniform("uSunColour"), 1, glm::value_ptr(scene.sunColour));
+        glUniform3fv(prog->uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));
+        glUniform3fv(prog->uniform("uFogColour"), 1, glm::value_ptr(scene.fogColour));
+        glUniform2f(prog->uniform("uFog"), scene.fogStart, 1.0f / fogRange);
+        programSet = true;
+      }
+      if (pass == Pass::Textured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+      }
+      glBindVertexArray(b.mesh->vao);
+      bindInstances(b.offset);
+      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instances.size()));
+      ++stats_.drawCalls;
+      stats_.instances += static_cast<int>(b.instances.size());
+      stats_.triangles += static_cast<long>(b.mesh->indexCount / 3) * static_cast<long>(b.instances.size());
+    }
+  }
+}
+
+void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
+  stats_ = FrameStats{};
+  if (!ready_) return;
+  size = glm::max(size, glm::ivec2(1));
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(scene.fogColour.r, scene.fogColour.g, scene.fogColour.b, 1.0f);
+  glClearDepthf(1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  const glm::mat4 view = viewMatrix(scene.camera);
+  const glm::mat4 proj = projMatrix(scene.camera, aspect);
+  const glm::mat4 viewProj = proj * view;
+  const glm::mat4 invView = glm::inverse(view);
+
+  // Sort the items into one bucket per mesh, texture and blending.
+  for (Bucket& b : buckets_) b.instances.clear();
+  std::vector<Instance> blobs;
+  for (const DrawItem& item : scene.items) {
+    const GpuMesh* mesh = meshFor(item);
+    if (!mesh) continue;
+    GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
+    Pass pass = item.mesh == MeshKind::Horse ? Pass::Horse : tex ? Pass::Textured : Pass::Plain;
+    if (pass != Pass::Textured) tex = 0;
+    bool transparent = item.colour.a < 0.999f;
+    uint64_t meshKey = item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom
+                           ? 64ull + item.meshId
+                           : static_cast<uint64_t>(item.mesh);
+    uint64_t key = (meshKey << 20) | (static_cast<uint64_t>(tex) << 1) | (transparent ? 1u : 0u);
+    auto [it, added] = bucketIndex_.try_emplace(key, buckets_.size());
+    if (added) {
+      Bucket& nb = buckets_.emplace_back();
+      nb.mesh = mesh;
+      nb.texture = tex;
+      nb.pass = pass;
+      nb.transparent = transparent;
+    }
+    buckets_[it->second].instances.push_back(
+        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), glm::vec4(item.gaitPhase, item.gaitSpeed, 0, 0)});
+
+    if (item.castsBlob) {
+      // An ellipse under the mesh's base, following its heading, fading as it rises.
+      glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
+      glm::vec3 base = glm::vec3(item.model * glm::vec4(0.5f * (lo.x + hi.x), lo.y, 0.5f * (lo.z + hi.z), 1.0f));
+      float ground = item.blobGroundY == kBlobUnderMesh ? base.y : item.blobGroundY;
+      float height = std::max(0.0f, base.y - ground);
+      glm::vec3 ax = glm::vec3(item.model[0]) * (hi.x - lo.x) * 1.15f;
+      glm::vec3 az = glm::vec3(item.model[2]) * (hi.z - lo.z) * 1.1f;
+      ax.y = az.y = 0.0f;
+      glm::mat4 m(1.0f);
+      m[0] = glm::vec4(ax, 0.0f);
+      m[2] = glm::vec4(az, 0.0f);
+      m[3] = glm::vec4(base.x, ground + 0.02f, base.z, 1.0f);
+      float alpha = 0.5f * std::clamp(1.0f - height / 4.0f, 0.25f, 1.0f);
+      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f)});
+    }
+  }
+
+  // One upload for the frame's instances.
+  frameInstances_.clear();
+  for (Bucket& b : buckets_) {
+    b.offset = frameInstances_.size();
+    frameInstances_.insert(frameInstances_.end(), b.instances.begin(), b.instances.end());
+  }
+  size_t blobOffset = frameInstances_.size();
+  frameInstances_.insert(frameInstances_.end(), blobs.begin(), blobs.end());
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(Instance)),
+               frameInstances_.empty() ? nullptr : frameInstances_.data(), GL_STREAM_DRAW);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  drawBuckets(false, viewProj, view, scene);
+
+  // Sky where nothing was drawn.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky_->id());
+  glm::vec3 fwd = -glm::vec3(invView[2]);
+  glm::vec3 right = glm::vec3(invView[0]) / std::max(std::abs(proj[0][0]), 1e-6f);
+  glm::vec3 up = glm::vec3(invView[1]) / std::max(std::abs(proj[1][1]), 1e-6f);
+  glUniform3fv(sky_->uniform("uForward"), 1, glm::value_ptr(fwd));
+  glUniform3fv(sky_->uniform("uRight"), 1, glm::value_ptr(right));
+  glUniform3fv(sky_->uniform("uUp"), 1, glm::value_ptr(up));
+  glUniform3fv(sky_->uniform("uZenith"), 1, glm::value_ptr(scene.skyZenith));
+  glUniform3fv(sky_->uniform("uHorizon"), 1, glm::value_ptr(scene.skyHorizon));
+  glUniform3fv(sky_->uniform("uBelow"), 1, glm::value_ptr(scene.fogColour));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthFunc(GL_LESS);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (!blobs.empty()) {
+    const GpuMesh& plane = builtin_[static_cast<size_t>(MeshKind::Plane)];
+    glUseProgram(blob_->id());
+    glUniformMatrix4fv(blob_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glBindVertexArray(plane.vao);
+    bindInstances(blobOffset);
+    glDrawElementsInstanced(GL_TRIANGLES, plane.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(blobs.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats_.drawCalls;
+    stats_.blobs = static_cast<int>(blobs.size());
+  }
+
+  glEnable(GL_CULL_FACE);
+  drawBuckets(true, viewProj, view, scene);
+  glDisable(GL_CULL_FACE);
+
+  // Particles.
+  particles_.update(scene.emitters, dt);
+  const auto& ps = particles_.particles();
+  if (!ps.empty()) {
+    particleInstances_.clear();
+    particleInstances_.reserve(ps.size());
+    for (const Particle& p : ps) {
+      float spin = p.kind == ParticleKind::Grain ? p.wobble + p.age * 4.0f : 0.0f;
+      particleInstances_.push_back({glm::vec4(p.position, p.size), p.colour,
+                                    glm::vec4(static_cast<float>(ParticleSystem::shapeOf(p.kind)), spin,
+                                              ParticleSystem::additive(p.kind) ? 1.0f : 0.0f, 0.0f)});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleInstances_.size() * sizeof(ParticleInstance)),
+                 particleInstances_.data(), GL_STREAM_DRAW);
+    glUseProgram(particle_->id());
+    glUniformMatrix4fv(particle_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(particle_->uniform("uRight"), 1, glm::value_ptr(glm::vec3(invView[0])));
+    glUniform3fv(particle_->uniform("uUp"), 1, glm::value_ptr(glm::vec3(invView[1])));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, particleTex_);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied: glowing ones add
+    glBindVertexArray(particleVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleInstances_.size()));
+    ++stats_.drawCalls;
+    stats_.particles = static_cast<int>(particleInstances_.size());
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size) {
+  if (!ready_) return;
+  ui_->draw(ui, size, textures_);
+  stats_.uiDrawCalls = ui_->drawCalls();
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::render(const FrameScene& scene, const UiDrawList* ui, glm::ivec2 size, float dt) {
+  drawScene(scene, size, dt);
+  if (ui) drawUi(*ui, size);
+}
+
+Image Renderer::readPixels(glm::ivec2 size) const { return readFramebuffer(size); }
+
+}  // namespace hb::fe

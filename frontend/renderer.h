@@ -1,0 +1,115 @@
+#pragma once
+// Draws a FrameScene and a UiDrawList into the current GL context. Software rendering shapes it:
+// one instanced draw per mesh kind and texture, per-vertex lighting, fog, a sky drawn only where
+// nothing else is, blob shadows in place of shadow maps, and no depth pre-pass.
+#include "frontend/meshes.h"
+#include "frontend/particles.h"
+#include "frontend/render_types.h"
+#include "frontend/textures.h"
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hb::fe {
+
+class GlProgram;
+class UiRenderer;
+
+struct FrameStats {
+  int drawCalls = 0;  // scene draws (the UI's are separate)
+  int uiDrawCalls = 0;
+  int instances = 0;
+  long triangles = 0;
+  int blobs = 0;
+  int particles = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs the window's context current. gles: the context is OpenGL ES 3.0.
+  bool init(bool gles, std::string& error);
+  void shutdown();
+  bool ready() const { return ready_; }
+
+  // Terrain and other made meshes: returns the meshId for DrawItem (0 when the mesh is empty).
+  uint32_t addMesh(const MeshData& mesh);
+  bool replaceMesh(uint32_t id, const MeshData& mesh);
+  void removeMesh(uint32_t id);
+
+  // Draws one frame: the scene (particles advance by dt seconds), then the UI on top.
+  void render(const FrameScene& scene, const UiDrawList* ui, glm::ivec2 drawableSize, float dt);
+  void drawScene(const FrameScene& scene, glm::ivec2 drawableSize, float dt);
+  void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize);
+
+  // The drawn frame (before the swap), rows top to bottom, opaque.
+  Image readPixels(glm::ivec2 size) const;
+  const FrameStats& stats() const { return stats_; }
+  ParticleSystem& particles() { return particles_; }
+  UiRenderer& ui() { return *ui_; }
+
+  static glm::mat4 viewMatrix(const CameraView& camera);
+  static glm::mat4 projMatrix(const CameraView& camera, float aspect);
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  };
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 colour;
+    glm::vec4 uv;    // scale xy, offset zw
+    glm::vec4 gait;  // phase, speed
+  };
+  static_assert(sizeof(Instance) == 112, "instance layout");
+  struct ParticleInstance {
+    glm::vec4 posSize, colour, params;
+  };
+  enum class Pass : uint8_t { Plain, Textured, Horse };
+  struct Bucket {
+    const GpuMesh* mesh = nullptr;
+    GLuint texture = 0;
+    Pass pass = Pass::Plain;
+    bool transparent = false;
+    std::vector<Instance> instances;
+    size_t offset = 0;  // into the frame's instance buffer, in instances
+  };
+
+  bool upload(GpuMesh& gpu, const MeshData& mesh);
+  static void release(GpuMesh& gpu);
+  const GpuMesh* meshFor(const DrawItem& item) const;
+  void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene);
+  void bindInstances(size_t offset);
+
+  bool ready_ = false;
+  bool gles_ = false;
+  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> builtin_{};
+  std::unordered_map<uint32_t, GpuMesh> custom_;
+  uint32_t nextMeshId_ = 1;
+  std::vector<GLuint> textures_;  // by TextureKind; [0] = 0
+  GLuint particleTex_ = 0;
+  GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
+  std::unique_ptr<GlProgram> plain_, textured_, horse_, sky_, blob_, particle_;
+  std::unique_ptr<UiRenderer> ui_;
+
+  std::vector<Bucket> buckets_;
+  std::unordered_map<uint64_t, size_t> bucketIndex_;
+  std::vector<Instance> frameInstances_;
+  std::vector<ParticleInstance> particleInstances_;
+  ParticleSystem particles_;
+  FrameStats stats_;
+};
+
+}  // namespace hb::fe

@@ -1,0 +1,258 @@
+#pragma once
+// GLSL bodies (the version line is added when they are built). Everything here stays inside
+// GLSL ES 3.00, so the same text runs on phones.
+namespace hb::fe::shaders {
+
+// Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog per pixel
+// from the view depth. GAIT animates the horse; TEXTURED multiplies a generated texture.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColour;
+layout(location = 4) in vec4 aBone;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec4 iColour;
+layout(location = 10) in vec4 iUv;
+layout(location = 11) in vec4 iGait;
+
+uniform mat4 uViewProj;
+uniform mat4 uView;
+uniform vec3 uToSun;
+uniform vec3 uSunColour;
+uniform vec3 uAmbient;
+
+out vec4 vColour;
+out vec2 vUv;
+out float vDepth;
+
+#ifdef GAIT
+uniform vec4 uLeg[4];     // hip (y, z), knee (y, z): FL, FR, HL, HR
+uniform vec4 uNeckTail;   // neck pivot (y, z), tail pivot (y, z)
+uniform vec2 uBodyCentre;
+
+void turn(inout vec3 p, inout vec3 n, vec2 centre, float a) {
+  float c = cos(a), s = sin(a);
+  vec2 q = p.yz - centre;
+  p.yz = vec2(q.x * c - q.y * s, q.x * s + q.y * c) + centre;
+  n.yz = vec2(n.y * c - n.z * s, n.y * s + n.z * c);
+}
+
+// Positive angles send a hoof backwards and a nose down.
+void animate(inout vec3 p, inout vec3 n) {
+  float phase = iGait.x;
+  float speed = abs(iGait.y);
+  float moving = smoothstep(0.05, 0.6, speed);
+  float trot = smoothstep(1.8, 3.0, speed);
+  float gallop = smoothstep(4.5, 6.0, speed);
+  // Where each leg is in the stride, per gait: FL, FR, HL, HR.
+  vec4 walk = vec4(0.25, 0.75, 0.0, 0.5);
+  vec4 diagonal = vec4(0.0, 0.5, 0.5, 0.0);
+  vec4 bound = vec4(0.62, 0.52, 0.12, 0.0);
+  vec4 offsets = mix(mix(walk, diagonal, trot), bound, gallop);
+  float amp = moving * mix(mix(0.3, 0.42, trot), 0.62, gallop);
+  int bone = int(aBone.x + 0.5);
+  float stride = 6.2831853 * phase;
+  if (bone >= 1 && bone <= 8) {
+    int leg = bone <= 4 ? bone - 1 : bone - 5;
+    float x = 6.2831853 * (phase + offsets[leg]);
+    vec4 pivots = uLeg[leg];
+    if (bone >= 5) {
+      // The lower leg folds while the leg swings forward.
+      float lift = max(0.0, -cos(x));
+      turn(p, n, pivots.zw, amp * 1.7 * lift * (leg < 2 ? 1.0 : -0.7));
+    }
+    turn(p, n, pivots.xy, amp * sin(x));
+  } else if (bone == 9) {
+    float nod = moving * mix(0.05, 0.13, gallop) * sin(2.0 * stride);
+    turn(p, n, uNeckTail.xy, nod - 0.12 * gallop);
+  } else if (bone == 10) {
+    turn(p, n, uNeckTail.zw, moving * (0.15 + 0.45 * gallop) + 0.08 * moving * sin(stride));
+  }
+  // The body rocks in the gallop and bobs in the trot.
+  turn(p, n, uBodyCentre, gallop * 0.07 * sin(stride));
+  p.y += moving * (0.015 + 0.04 * trot * (1.0 - gallop)) * sin(2.0 * stride);
+}
+#endif
+
+void main() {
+  vec3 p = aPos;
+  vec3 n = aNormal;
+#ifdef GAIT
+  animate(p, n);
+#endif
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(p, 1.0);
+  // Normals through a scaled model: divide by the squared axis scales (no shear assumed).
+  mat3 m = mat3(model);
+  vec3 inv = vec3(1.0 / max(dot(m[0], m[0]), 1e-8), 1.0 / max(dot(m[1], m[1]), 1e-8),
+                  1.0 / max(dot(m[2], m[2]), 1e-8));
+  vec3 wn = normalize(m * (n * inv));
+  vec3 light = uAmbient + uSunColour * max(dot(wn, uToSun), 0.0);
+  // bone.y says how much of the item's colour a vertex takes (the rider's face keeps its own).
+  vec3 tint = mix(vec3(1.0), iColour.rgb, aBone.y / 255.0);
+  vColour = vec4(aColour.rgb * tint * light, aColour.a * iColour.a);
+  vUv = aUv * iUv.xy + iUv.zw;
+  vDepth = -(uView * world).z;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec4 vColour;
+in vec2 vUv;
+in float vDepth;
+uniform vec3 uFogColour;
+uniform vec2 uFog;  // start, 1 / (end - start)
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+#endif
+layout(location = 0) out vec4 oColour;
+void main() {
+  vec4 c = vColour;
+#ifdef TEXTURED
+  c.rgb *= texture(uTexture, vUv).rgb;
+#endif
+  float f = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
+  oColour = vec4(mix(c.rgb, uFogColour, f), c.a);
+}
+)";
+
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque meshes so
+// only uncovered pixels pay for it.
+inline constexpr const char* kSkyVertex = R"(
+uniform vec3 uForward;  // camera forward, and right/up scaled by the half-angle tangents
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  vDir = uForward + p.x * uRight + p.y * uUp;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vDir;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+layout(location = 0) out vec4 oColour;
+void main() {
+  float h = normalize(vDir).y;
+  vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, sqrt(h)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
+  oColour = vec4(c, 1.0);
+}
+)";
+
+// Blob shadows: a dark disc on the ground under an object.
+inline constexpr const char* kBlobVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec4 iColour;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out float vAlpha;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vUv = aUv * 2.0 - 1.0;
+  vAlpha = iColour.a;
+  gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+}
+)";
+
+inline constexpr const char* kBlobFragment = R"(
+in vec2 vUv;
+in float vAlpha;
+layout(location = 0) out vec4 oColour;
+void main() {
+  float r = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
+  oColour = vec4(0.0, 0.0, 0.0, vAlpha * r * r);
+}
+)";
+
+// Particles: camera-facing quads, premultiplied so glowing and ordinary ones share one draw.
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColour;
+layout(location = 2) in vec4 iParams;  // shape, spin, additive
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uShapes;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+  float c = cos(iParams.y), s = sin(iParams.y);
+  vec2 r = vec2(corner.x * c - corner.y * s, corner.x * s + corner.y * c);
+  vec3 world = iPosSize.xyz + (uRight * r.x + uUp * r.y) * iPosSize.w;
+  vUv = vec2((corner.x * 0.5 + 0.5 + iParams.x) / uShapes, 0.5 - 0.5 * corner.y);
+  vColour = vec4(iColour.rgb * iColour.a, iParams.z > 0.5 ? 0.0 : iColour.a);
+  gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 oColour;
+void main() {
+  oColour = vColour * texture(uTexture, vUv).a;
+}
+)";
+
+// UI: panels with rounded corners (a signed distance per pixel), glyphs from the atlas and
+// textured images, all in one vertex format so a frame's UI is one or a few draws.
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aShape;  // half width, half height, radius, mode
+layout(location = 4) in vec4 aColour;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vColour;
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vShape = aShape;
+  vColour = aColour;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vColour;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 oColour;
+void main() {
+  vec4 c = vColour;
+  if (vShape.w > 0.5 && vShape.w < 1.5) {
+    c.a *= texture(uTexture, vUv).r;
+  } else {
+    if (vShape.w > 1.5) c *= texture(uTexture, vUv);
+    if (vShape.z > 0.0) {
+      vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+      float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+      c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+  }
+  oColour = c;
+}
+)";
+
+}  // namespace hb::fe::shaders

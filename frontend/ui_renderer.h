@@ -1,0 +1,82 @@
+#pragma once
+// Draws a UiDrawList in its order: panels, bars, images, text and carets, batched into as few
+// draws as the textures and clips allow (usually one).
+#include "frontend/glyph_cache.h"
+#include "frontend/render_types.h"
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hb::fe {
+
+class GlProgram;
+
+// Where text goes: each glyph's pen position, for drawing and for placing a caret.
+struct TextLine {
+  float x = 0, top = 0, width = 0;
+  size_t first = 0, count = 0;     // glyphs of this line in TextLayout::glyphs
+  int startByte = 0, endByte = 0;  // the text this line shows
+};
+struct PlacedGlyph {
+  uint32_t codepoint = 0;
+  int byteOffset = 0;
+  float penX = 0, top = 0, advance = 0;
+};
+struct TextLayout {
+  int font = -1;
+  float lineHeight = 0, ascent = 0, descent = 0;
+  std::vector<TextLine> lines;
+  std::vector<PlacedGlyph> glyphs;
+};
+
+// Lays text out in a rect (alignment, optional word wrap, '\n' breaks lines).
+TextLayout layoutText(GlyphCache& cache, const UiCommand& text);
+// Where the caret for byte offset `index` stands: its rect in window pixels.
+UiRect caretRect(const TextLayout& layout, int index, float pixelSize);
+
+class UiRenderer {
+ public:
+  UiRenderer();
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool init(bool gles, std::string& error);
+  void shutdown();
+
+  // textures[k] is the GL texture of TextureKind k (0 for none).
+  void draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures);
+  int drawCalls() const { return drawCalls_; }
+  GlyphCache& glyphs() { return glyphs_; }
+
+ private:
+  struct UiVertex {
+    glm::vec2 pos, uv, local;
+    glm::vec4 shape;
+    uint8_t colour[4];
+  };
+  void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
+            glm::vec4 colour);
+  void useTexture(GLuint tex);
+  void setClip(const UiRect& clip);
+  void flush();
+  void drawText(const UiCommand& c);
+
+  GlyphCache glyphs_;
+  std::unique_ptr<GlProgram> program_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
+  size_t indexQuads_ = 0;
+  std::vector<UiVertex> verts_;
+  GLuint boundTex_ = 0;
+  UiRect clip_;
+  glm::ivec2 screen_{1};
+  GLint uScreen_ = -1;
+  int drawCalls_ = 0;
+};
+
+}  // namespace hb::fe

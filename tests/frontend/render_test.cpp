@@ -1,0 +1,376 @@
+// Offscreen rendering (SDL's offscreen driver: EGL on Mesa's software rasteriser, no display).
+// The pictures are checked the way a player would see them: something is drawn, text is where
+// its rect says, a bar is filled as far as it says.
+#include "frontend/renderer.h"
+#include "frontend/screenshot.h"
+#include "frontend/ui_renderer.h"
+#include "frontend/window.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include <unistd.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace hb::fe {
+namespace {
+
+constexpr glm::ivec2 kSize{320, 180};
+
+struct Gl {
+  Window window;
+  Renderer renderer;
+  std::string why;
+};
+
+// Opens an offscreen context of the given flavour; on failure `why` says what went wrong.
+std::unique_ptr<Gl> openGl(bool gles) {
+  auto gl = std::make_unique<Gl>();
+  WindowOptions o;
+  o.width = kSize.x;
+  o.height = kSize.y;
+  o.offscreen = true;
+  o.vsync = false;
+  o.resizable = false;
+  o.gles = gles;
+  std::string error;
+  if (!gl->window.open(o, error)) {
+    gl->why = "no GL context: " + error;
+    return gl;
+  }
+  if (!gl->renderer.init(gl->window.gles(), error)) gl->why = "renderer: " + error;
+  return gl;
+}
+
+glm::mat4 at(glm::vec3 p, glm::vec3 s = glm::vec3(1.0f)) { return glm::scale(glm::translate(glm::mat4(1.0f), p), s); }
+
+size_t distinctColours(const Image& img) {
+  std::set<uint32_t> c;
+  for (size_t i = 0; i < img.rgba.size(); i += 4) c.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
+  return c.size();
+}
+
+glm::ivec3 px(const Image& img, int x, int y) {
+  const uint8_t* p = img.pixel(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+// A small scene: ground, boxes, a horse, a tree, a ring; camera looking at them.
+FrameScene smallScene() {
+  FrameScene s;
+  s.camera.position = {0, 4, -9};
+  s.camera.target = {0, 1, 0};
+  DrawItem ground;
+  ground.mesh = MeshKind::Plane;
+  ground.model = at({0, 0, 0}, {40, 1, 40});
+  ground.colour = {0.4f, 0.65f, 0.3f, 1};
+  ground.texture = static_cast<uint16_t>(TextureKind::Grass);
+  ground.uvScale = {8, 8};
+  s.items.push_back(ground);
+  DrawItem box;
+  box.mesh = MeshKind::Box;
+  box.model = at({-2.5f, 0.5f, 0});
+  box.colour = {0.9f, 0.2f, 0.2f, 1};
+  s.items.push_back(box);
+  DrawItem horse;
+  horse.mesh = MeshKind::Horse;
+  horse.model = at({0.5f, 0, 1});
+  horse.colour = {0.55f, 0.35f, 0.2f, 1};
+  horse.gaitSpeed = 7.0f;
+  horse.gaitPhase = 0.3f;
+  horse.castsBlob = true;
+  s.items.push_back(horse);
+  DrawItem tree;
+  tree.mesh = MeshKind::Tree;
+  tree.model = at({3.5f, 0, 3});
+  s.items.push_back(tree);
+  DrawItem ring;
+  ring.mesh = MeshKind::Ring;
+  ring.model = at({-1, 2.5f, 2}, glm::vec3(1.5f));
+  ring.colour = {1, 0.6f, 0.1f, 1};
+  s.items.push_back(ring);
+  return s;
+}
+
+class Render : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gl_ = openGl(false).release(); }
+  static void TearDownTestSuite() {
+    delete gl_;
+    gl_ = nullptr;
+  }
+  void SetUp() override {
+    if (!gl_->why.empty()) GTEST_SKIP() << gl_->why;
+  }
+  Image draw(const FrameScene& scene, const UiDrawList* ui = nullptr, float dt = 0.0f) {
+    gl_->renderer.render(scene, ui, kSize, dt);
+    Image img = gl_->renderer.readPixels(kSize);
+    gl_->window.swap();
+    return img;
+  }
+  Renderer& renderer() { return gl_->renderer; }
+  static Gl* gl_;
+};
+Gl* Render::gl_ = nullptr;
+
+TEST_F(Render, ASceneWithTextIsDrawnAndTheTextIsWhereItsRectSays) {
+  FrameScene scene = smallScene();
+  UiDrawList ui;
+  UiRect panel{10, 10, 200, 50};
+  UiRect textRect{20, 15, 180, 40};
+  ui.rect(panel, {0.05f, 0.05f, 0.1f, 1.0f}, 8);
+  ui.text(textRect, "HOOF", 28, {1, 1, 1, 1}, TextAlignH::Left, TextAlignV::Middle, true);
+  Image img = draw(scene, &ui);
+  ASSERT_EQ(img.width, kSize.x);
+  EXPECT_GT(distinctColours(img), 200u) << "sky, lit faces, fog, texture: many colours";
+
+  // Bright pixels inside the panel: exactly the text's box.
+  UiCommand probe;
+  probe.kind = UiCommandKind::Text;
+  probe.text = "HOOF";
+  probe.rect = textRect;
+  probe.pixelSize = 28;
+  probe.bold = true;
+  TextLayout layout = layoutText(renderer().ui().glyphs(), probe);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1, bright = 0;
+  // Inside the panel but clear of its rounded corners, where the sky shows.
+  for (int y = static_cast<int>(panel.y) + 8; y < static_cast<int>(panel.y + panel.h) - 8; ++y)
+    for (int x = static_cast<int>(panel.x) + 8; x < static_cast<int>(panel.x + panel.w) - 8; ++x)
+      if (px(img, x, y).r > 180 && px(img, x, y).g > 180) {
+        ++bright;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  EXPECT_GT(bright, 150) << "the text is drawn";
+  EXPECT_NEAR(x0, textRect.x, 4) << "starts at the rect's left";
+  EXPECT_NEAR(x1, textRect.x + layout.lines[0].width, 4) << "ends where its width says";
+  float capTop = textRect.y + (textRect.h - (layout.ascent - layout.descent)) / 2;
+  EXPECT_GT(y0, capTop - 1) << "centred vertically";
+  EXPECT_LT(y1, capTop + layout.ascent + 1) << "capitals sit on the baseline";
+  // The panel's corner is rounded: its very corner pixel is the scene, not the panel.
+  EXPECT_NE(px(img, 10, 10), px(img, 30, 12)) << "rounded corner";
+}
+
+TEST_F(Render, BoxesShareOneInstancedDraw) {
+  FrameScene scene;
+  for (int i = 0; i < 300; ++i) {
+    DrawItem b;
+    b.mesh = MeshKind::Box;
+    b.model = at({static_cast<float>(i % 20) - 10.0f, 0.5f, static_cast<float>(i / 20) * 1.5f});
+    scene.items.push_back(b);
+  }
+  DrawItem sphere;
+  sphere.mesh = MeshKind::Sphere;
+  scene.items.push_back(sphere);
+  DrawItem textured = scene.items[0];
+  textured.texture = static_cast<uint16_t>(TextureKind::Wood);
+  scene.items.push_back(textured);
+  draw(scene);
+  const FrameStats& st = renderer().stats();
+  EXPECT_EQ(st.instances, 302);
+  EXPECT_EQ(st.drawCalls, 4) << "plain boxes, the sphere, wood boxes, and the sky";
+  EXPECT_EQ(st.triangles, 301L * 12 + static_cast<long>(makeSphere().indices.size() / 3));
+}
+
+TEST_F(Render, BarsFillAsFarAsTheySay) {
+  FrameScene scene;
+  scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
+  UiDrawList ui;
+  ui.image({40, 40, 200, 20}, {1, 0, 0, 1}, 0.25f, FillDirection::Horizontal);
+  ui.image({40, 80, 20, 80}, {0, 1, 0, 1}, 0.5f, FillDirection::Vertical);
+  Image img = draw(scene, &ui);
+  EXPECT_GT(px(img, 45, 50).r, 200);
+  EXPECT_GT(px(img, 85, 50).r, 200) << "inside the first quarter";
+  EXPECT_LT(px(img, 95, 50).r, 30) << "past the first quarter";
+  EXPECT_LT(px(img, 50, 110).g, 30) << "a vertical bar fills from the bottom";
+  EXPECT_GT(px(img, 50, 130).g, 200);
+  EXPECT_GT(px(img, 50, 158).g, 200);
+}
+
+TEST_F(Render, BlobShadowsDarkenTheGroundUnderTheirObject) {
+  FrameScene scene;
+  scene.camera.position = {0, 6, -8};
+  scene.camera.target = {0, 0, 0};
+  DrawItem ground;
+  ground.mesh = MeshKind::Plane;
+  ground.model = at({0, 0, 0}, {30, 1, 30});
+  scene.items.push_back(ground);
+  DrawItem box;
+  box.mesh = MeshKind::Box;
+  box.model = at({0, 2.0f, 0}, glm::vec3(0.5f));  // floating, so the ground below it is in view
+  box.castsBlob = true;
+  box.blobGroundY = 0.0f;
+  scene.items.push_back(box);
+  Image with = draw(scene);
+  EXPECT_EQ(renderer().stats().blobs, 1);
+  scene.items[1].castsBlob = false;
+  Image without = draw(scene);
+  EXPECT_EQ(renderer().stats().blobs, 0);
+  glm::mat4 vp = Renderer::projMatrix(scene.camera, 16.0f / 9.0f) * Renderer::viewMatrix(scene.camera);
+  glm::vec4 c = vp * glm::vec4(0, 0, 0, 1);
+  int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize.x), y = static_cast<int>((0.5f - 0.5f * c.y / c.w) * kSize.y);
+  EXPECT_LT(px(with, x, y).g + 10, px(without, x, y).g) << "darker on the ground under the box";
+  EXPECT_EQ(px(with, 5, kSize.y - 5), px(without, 5, kSize.y - 5)) << "the rest of the ground is untouched";
+}
+
+TEST_F(Render, FarThingsFadeIntoTheFog) {
+  FrameScene scene;
+  scene.camera.position = {0, 1, -5};
+  scene.camera.target = {0, 1, 0};
+  scene.fogColour = {0.2f, 0.4f, 1.0f};
+  scene.fogStart = 10;
+  scene.fogEnd = 30;
+  DrawItem near, far;
+  near.mesh = far.mesh = MeshKind::Box;
+  near.colour = far.colour = {1, 1, 1, 1};
+  near.model = at({-1.5f, 1, 0});
+  far.model = at({25, 1, 80}, glm::vec3(8.0f));
+  scene.items = {near, far};
+  Image img = draw(scene);
+  // Find the far box's centre on screen.
+  glm::mat4 vp = Renderer::projMatrix(scene.camera, 16.0f / 9.0f) * Renderer::viewMatrix(scene.camera);
+  glm::vec4 c = vp * glm::vec4(25, 1, 80, 1);
+  int fx = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize.x), fy = static_cast<int>((0.5f - 0.5f * c.y / c.w) * kSize.y);
+  glm::ivec3 farPx = px(img, fx, fy);
+  EXPECT_NEAR(farPx.r, 51, 3);
+  EXPECT_NEAR(farPx.b, 255, 3) << "past the fog's end only fog is left";
+  glm::vec4 n = vp * glm::vec4(-1.5f, 1, -0.5f, 1);
+  glm::ivec3 nearPx = px(img, static_cast<int>((n.x / n.w * 0.5f + 0.5f) * kSize.x),
+                         static_cast<int>((0.5f - 0.5f * n.y / n.w) * kSize.y));
+  EXPECT_GT(nearPx.r, 120) << "a near white box keeps its colour";
+}
+
+TEST_F(Render, TheHorseMovesItsLegsOnlyWhenMoving) {
+  FrameScene scene;
+  scene.camera.position = {6, 1.2f, 0.2f};
+  scene.camera.target = {0, 1, 0.2f};
+  DrawItem horse;
+  horse.mesh = MeshKind::Horse;
+  scene.items.push_back(horse);
+  auto pose = [&](float speed, float phase) {
+    scene.items[0].gaitSpeed = speed;
+    scene.items[0].gaitPhase = phase;
+    return draw(scene).rgba;
+  };
+  EXPECT_EQ(pose(0.0f, 0.1f), pose(0.0f, 0.6f)) << "standing still, the phase changes nothing";
+  EXPECT_NE(pose(7.0f, 0.1f), pose(7.0f, 0.6f)) << "galloping, the legs swing";
+  EXPECT_NE(pose(1.3f, 0.25f), pose(7.0f, 0.25f)) << "walk and gallop differ";
+}
+
+TEST_F(Render, ParticlesAreDrawnAsOneBatch) {
+  FrameScene scene;
+  scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
+  scene.camera.position = {0, 1, -4};
+  scene.camera.target = {0, 1, 0};
+  scene.emitters.push_back({1, ParticleKind::Fire, {0, 0.5f, 0}, 200, 1});
+  scene.emitters.push_back({2, ParticleKind::Hearts, {1, 0.5f, 0}, 100, 1});
+  Image img;
+  for (int i = 0; i < 20; ++i) img = draw(scene, nullptr, 1.0f / 30.0f);
+  EXPECT_GT(renderer().stats().particles, 50);
+  EXPECT_EQ(renderer().stats().drawCalls, 2) << "the sky and one draw for all particles";
+  int lit = 0;
+  for (size_t i = 0; i < img.rgba.size(); i += 4) lit += img.rgba[i] > 60 ? 1 : 0;
+  EXPECT_GT(lit, 200) << "fire glows on the dark";
+  renderer().particles().clear();
+}
+
+TEST_F(Render, CustomMeshesDrawUntilRemoved) {
+  std::vector<float> heights(9 * 9, 0.0f);
+  heights[40] = 3.0f;  // a hill in the middle
+  uint32_t id = renderer().addMesh(makeTerrain(heights, 9, 9, 1.0f));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(renderer().addMesh(MeshData{}), 0u) << "an empty mesh gets no id";
+  FrameScene scene;
+  scene.camera.position = {0, 6, -8};
+  scene.camera.target = {0, 0, 0};
+  DrawItem terrain;
+  terrain.mesh = MeshKind::Terrain;
+  terrain.meshId = id;
+  terrain.colour = {0.3f, 0.8f, 0.3f, 1};
+  scene.items.push_back(terrain);
+  Image shown = draw(scene);
+  EXPECT_EQ(renderer().stats().instances, 1);
+  renderer().removeMesh(id);
+  Image gone = draw(scene);
+  EXPECT_EQ(renderer().stats().instances, 0) << "a removed mesh draws nothing and does not crash";
+  EXPECT_NE(shown.rgba, gone.rgba);
+}
+
+TEST_F(Render, TextKeepsDrawingWhenTheGlyphAtlasFills) {
+  FrameScene scene;
+  UiDrawList ui;
+  // Many sizes of many glyphs: more than one atlas holds.
+  std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  int resetsBefore = renderer().ui().glyphs().atlasResets();
+  for (int size = 60; size <= 200; size += 10) {
+    ui.clear();
+    ui.text({0, 0, 10000, 300}, alphabet, static_cast<float>(size), {1, 1, 1, 1});
+    draw(scene, &ui);
+  }
+  EXPECT_GT(renderer().ui().glyphs().atlasResets(), resetsBefore);
+  ui.clear();
+  scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
+  ui.text({20, 20, 300, 100}, "Oats", 60, {1, 1, 1, 1});
+  Image img = draw(scene, &ui);
+  int bright = 0;
+  for (int y = 20; y < 120; ++y)
+    for (int x = 20; x < 200; ++x) bright += px(img, x, y).r > 200 ? 1 : 0;
+  EXPECT_GT(bright, 300) << "text after a full atlas is still drawn";
+}
+
+TEST_F(Render, ScreenshotsAreThePictureAsPng) {
+  FrameScene scene = smallScene();
+  renderer().render(scene, nullptr, kSize, 0.0f);
+  Image frame = renderer().readPixels(kSize);
+  auto dir = std::filesystem::temp_directory_path() / ("hb_frontend_shot_" + std::to_string(::getpid()));
+  auto file = dir / "sub" / "Image1.png";
+  std::string error;
+  ASSERT_TRUE(writeScreenshot(file, kSize, error)) << error;
+  gl_->window.swap();
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, kSize.x);
+  EXPECT_EQ(h, kSize.y);
+  std::vector<uint8_t> png(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  EXPECT_EQ(png, frame.rgba) << "same rows, same order: the sky on top";
+  EXPECT_FALSE(writePng(Image{}, dir / "empty.png", error));
+  EXPECT_NE(error.find("empty.png"), std::string::npos);
+  EXPECT_FALSE(writePng(frame, "/proc/no/such/dir/x.png", error));
+  EXPECT_NE(error.find("x.png"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// The same shaders on an OpenGL ES 3.0 context: what a phone runs.
+TEST(RenderGles, TheShadersRunOnOpenGlEs3) {
+  std::unique_ptr<Gl> gl = openGl(true);
+  if (!gl->window.isOpen()) GTEST_SKIP() << gl->why;
+  ASSERT_TRUE(gl->why.empty()) << gl->why;
+  FrameScene scene = smallScene();
+  UiDrawList ui;
+  ui.rect({10, 10, 100, 30}, {0, 0, 0, 0.8f}, 6);
+  ui.text({14, 10, 100, 30}, "ES", 20, {1, 1, 1, 1});
+  gl->renderer.render(scene, &ui, kSize, 0.0f);
+  Image img = gl->renderer.readPixels(kSize);
+  EXPECT_GT(distinctColours(img), 200u);
+}
+
+}  // namespace
+}  // namespace hb::fe
