@@ -1,5 +1,8 @@
 #include "game/game_classes.h"
 
+#include "game/gameplay/gameplay_handler.h"
+#include "game/gameplay/joystick.h"
+#include "game/gameplay/player_handler.h"
 #include "game/menus/placeholder_menu.h"
 #include "game/state/boot.h"
 #include "platform/core/registry.h"
@@ -14,6 +17,12 @@ void registerGameClasses(Registry& r) {
   r.add<LoadingScript>("LoadingScript");
   r.add<AdManager>("AdManager");
   r.add<PlaceholderMenuScript>("PlaceholderMenuScript");
+  // Level gameplay
+  r.add<GameplayHandlerScript>("GameplayHandlerScript");
+  r.add<PlayerHandlerScript>("PlayerHandlerScript");
+  r.add<TutorialScript>("TutorialScript");
+  r.add<SimpleJoystick>("SimpleJoystick");
+  r.add<TutorialFalse>("TutorialFalse");
 }
 
 }  // namespace hb

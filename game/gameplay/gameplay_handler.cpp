@@ -1,0 +1,459 @@
+// The level controller: set-up, objective acknowledgement, the run toggle and the level table.
+#include "game/gameplay/gameplay_handler.h"
+
+#include "game/gameplay/physics_access.h"
+#include "game/state/keys.h"
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+#include "platform/services/ads.h"
+#include "platform/services/analytics.h"
+#include "platform/store/progress_store.h"
+#include "platform/world/locomotion.h"
+
+#include <fmt/format.h>
+
+
+namespace hb {
+
+namespace {
+
+constexpr const char* kTag = "gameplay";
+
+void setActive(const Ref<Object>& o, bool active) {
+  if (Object* obj = o.get()) obj->setActive(active);
+  else if (o.isSet()) log::warn(kTag, "an object the level controller switches is gone");
+}
+
+void setActive(Object* o, bool active) {
+  if (o) o->setActive(active);
+}
+
+Object* childOf(const Ref<Object>& o, size_t index) {
+  Object* obj = o.get();
+  return obj ? obj->child(index) : nullptr;
+}
+
+bool isOneOf(int level, std::initializer_list<int> levels) {
+  for (int l : levels)
+    if (l == level) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace gameplay {
+
+int levelToPlay(int stored) {
+  if (stored >= 1 && stored <= kLevelCount) return stored;
+  if (stored == kLevelCount + 1) return kLevelCount;
+  return 1;
+}
+
+int runSpeedSet(int level) {
+  if (isOneOf(level, {5, 6, 7, 11, 12, 14, 15, 19})) return 3;
+  if (isOneOf(level, {13, 18})) return 4;
+  return 2;
+}
+
+int riderPoseIndex(int level) {
+  switch (level) {
+    case 5: return 0;
+    case 6: return 1;
+    case 7: return 2;
+    case 10: return 3;
+    case 11: return 4;
+    case 12: return 5;
+    case 13: return 6;
+    case 14: return 1;  // the second race shares the first race's start
+    case 15: return 7;
+    case 18: return 8;
+    case 19: return 9;
+    default: return -1;
+  }
+}
+
+}  // namespace gameplay
+
+void GameplayHandlerScript::reflect(ClassBuilder<GameplayHandlerScript>& c) {
+  using G = GameplayHandlerScript;
+  c.field("health", &G::health)
+      .field("currenthealth", &G::currenthealth)
+      .field("stamina", &G::stamina)
+      .field("Cash", &G::Cash)
+      .field("Diamond", &G::Diamond)
+      .field("LevelWiseTotalKillCount", &G::LevelWiseTotalKillCount)
+      .field("currentKillCount", &G::currentKillCount)
+      .field("AttackingAnimal", &G::AttackingAnimal)
+      .field("currentBus", &G::currentBus)
+      .field("currentMode", &G::currentMode)
+      .field("totalLevels", &G::totalLevels)
+      .field("currentLevelGA", &G::currentLevelGA)
+      .field("Testing", &G::Testing)
+      .field("testMode", &G::testMode)
+      .field("testLevel", &G::testLevel)
+      .field("cam", &G::cam)
+      .field("CMCamera", &G::CMCamera)
+      .field("MainCamera", &G::MainCamera)
+      .field("HorseInternalCameras", &G::HorseInternalCameras)
+      .field("CL", &G::CL)
+      .field("curentLevel", &G::curentLevel)
+      .field("LevelsObject", &G::LevelsObject)
+      .field("Levels", &G::Levels)
+      .field("ObjectiveDialog", &G::ObjectiveDialog)
+      .field("PauseDialog", &G::PauseDialog)
+      .field("CompleteDialog", &G::CompleteDialog)
+      .field("FailDialog", &G::FailDialog)
+      .field("RaceDialoge", &G::RaceDialoge)
+      .field("CheckpointDialoge", &G::CheckpointDialoge)
+      .field("EmergencyDialog", &G::EmergencyDialog)
+      .field("isGameStart", &G::isGameStart)
+      .field("Tutorial", &G::Tutorial)
+      .field("cashText", &G::cashText)
+      .field("ObjectiveText", &G::ObjectiveText)
+      .field("Objectives", &G::Objectives)
+      .field("CompleteSound", &G::CompleteSound)
+      .field("FailSound", &G::FailSound)
+      .field("CoinSound", &G::CoinSound)
+      .field("GPSound", &G::GPSound)
+      .field("ScaredHorse", &G::ScaredHorse)
+      .field("CrowdCheering", &G::CrowdCheering)
+      .field("MainHorse", &G::MainHorse)
+      .field("HorseItems", &G::HorseItems)
+      .field("Player", &G::Player)
+      .field("PlayerPos", &G::PlayerPos)
+      .field("Rider", &G::Rider)
+      .field("RiderPos", &G::RiderPos)
+      .field("HorseSelectionHandler", &G::HorseSelectionHandler)
+      .field("HorseSelection", &G::HorseSelection)
+      .field("HorseSelectionCanvas", &G::HorseSelectionCanvas)
+      .field("HorseName", &G::HorseName)
+      .field("HorseNameDialog", &G::HorseNameDialog)
+      .field("Opponent", &G::Opponent)
+      .field("Opponents", &G::Opponents)
+      .field("WhistleHorse", &G::WhistleHorse)
+      .field("GameplayCanvas", &G::GameplayCanvas)
+      .field("GameplayButtons", &G::GameplayButtons)
+      .field("btns", &G::btns)
+      .field("HealthText", &G::HealthText)
+      .field("StaminaText", &G::StaminaText)
+      .field("ExpereienceText", &G::ExpereienceText)
+      .field("HealthBar", &G::HealthBar)
+      .field("StaminaBar", &G::StaminaBar)
+      .field("ExpereinceBar", &G::ExpereinceBar)
+      .field("Experience", &G::Experience)
+      .field("SpeedHighlight", &G::SpeedHighlight)
+      .field("Horsefeeding", &G::Horsefeeding)
+      .field("WhistleBtn", &G::WhistleBtn)
+      .field("DoubleRewardBtn", &G::DoubleRewardBtn)
+      .field("DamageEffect", &G::DamageEffect)
+      .field("HorseRelaxButton", &G::HorseRelaxButton)
+      .field("StaminaBarStart", &G::StaminaBarStart)
+      .field("RampPosition", &G::RampPosition)
+      .field("HandAnimImage", &G::HandAnimImage)
+      .field("RaceStartAnimation", &G::RaceStartAnimation)
+      .field("RunBtnVal", &G::RunBtnVal)
+      .field("CameraCount", &G::CameraCount)
+      .field("Click", &G::Click);
+  c.op("RiderActive", &G::RiderActive)
+      .op("ObjectiveOkBtnClicked", &G::ObjectiveOkBtnClicked)
+      .op("OkBtnClicked", &G::OkBtnClicked)
+      .op("Run", &G::Run)
+      .op("Activatebutton", &G::Activatebutton)
+      .op("relaxbuttonclicked", &G::relaxbuttonclicked)
+      .op("PlayerAiStart", &G::PlayerAiStart)
+      .op("GACall", &G::GACall)
+      .op("AddHealth", &G::AddHealth)
+      .op("DamageCall", &G::DamageCall)
+      .op("DamageEffectCall", &G::DamageEffectCall)
+      .op("AddStamina", &G::AddStamina)
+      .op("AddExperience", &G::AddExperience)
+      .op("AddCash", &G::AddCash)
+      .op("Comp", &G::Comp)
+      .op("GameComplete", &G::GameComplete)
+      .op("GameFail", &G::GameFail)
+      .op("PauseBtnClicked", &G::PauseBtnClicked)
+      .op("ResumeBtnClicked", &G::ResumeBtnClicked)
+      .op("RestartBtnClicked", &G::RestartBtnClicked)
+      .op("NextBtnClicked", &G::NextBtnClicked)
+      .op("HomeBtnClicked", &G::HomeBtnClicked)
+      .op("Adcall", &G::Adcall)
+      .op("VideoButtonClicked", &G::VideoButtonClicked)
+      .op("CompleteMethod", &G::CompleteMethod)
+      .op("doublereward", &G::doublereward)
+      .op("CompleteDouble", &G::CompleteDouble);
+}
+
+// ---- set-up --------------------------------------------------------------------------------
+
+void GameplayHandlerScript::setOrbitAngle(const Object& from) {
+  Object* rigObject = CMCamera.get();
+  auto* rig = rigObject ? rigObject->get<OrbitCameraRig>() : nullptr;
+  if (!rig) return;
+  rig->horizontalAngle = heading::yawOf(from.worldRotation());
+}
+
+void GameplayHandlerScript::start() {
+  Engine& e = engine();
+  ProgressStore& store = *e.store;
+
+  MainCamera->setEnabled(false);
+  e.clock.speed = 1.0f;
+
+  Levels.clear();
+  if (Object* holder = LevelsObject.get())
+    for (auto& ch : holder->children()) Levels.emplace_back(ch.get());
+
+  // Far layers of scenery fade out early on phones; 0 keeps the far plane.
+  if (Camera* camera = MainCamera.get()) {
+    camera->layerCullDistances.fill(0.0f);
+    camera->layerCullDistances[6] = 50.0f;
+    camera->layerCullDistances[7] = 300.0f;
+    camera->layerCullDistances[8] = 300.0f;
+    camera->layerCullDistances[9] = 100.0f;
+    camera->layerCullDistances[10] = 100.0f;
+    camera->layerCullDistances[11] = 50.0f;
+  }
+  MainCamera->setEnabled(false);
+
+  if (Testing) keys::set(store, keys::CurrentLevel, testLevel);
+
+  // A stored 21 (every level done) replays the last level and keeps the 21, so finishing it
+  // again still leads to the main menu. Any other number outside 1..20 can only come from a
+  // damaged store: it is written back as 1, so completing the level stores 2 and not garbage.
+  int stored = keys::get(store, keys::CurrentLevel);
+  curentLevel = gameplay::levelToPlay(stored);
+  if (stored != curentLevel && stored != gameplay::kLevelCount + 1) {
+    log::warn(kTag, "stored level {} is not a level; starting level 1", stored);
+    keys::set(store, keys::CurrentLevel, curentLevel);
+  }
+  isGameStart = false;
+
+  std::string cash = fmt::format(" {}", keys::get(store, keys::Cash));
+  for (auto& t : cashText) t->text = cash;
+
+  health = currenthealth = keys::get(store, keys::HealthGameplay);
+
+  Experience = keys::get(store, keys::Experience);
+  float total = keys::get(store, keys::TotalExperience);
+  ExpereinceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  ExpereienceText->text = fmt::format("{} / {}", Experience, total);
+
+  // Scene data with fewer than twenty entries is a scene fault: it is reported and the level
+  // goes on without the missing piece rather than reading past the end.
+  const size_t index = static_cast<size_t>(curentLevel - 1);
+  CL = index < Levels.size() ? Levels[index] : Ref<Object>();
+  if (CL) CL->setActive(true);
+  else log::error(kTag, "LevelsObject has no level object for level {} (it has {})", curentLevel, Levels.size());
+  if (index < Objectives.size()) ObjectiveText->text = Objectives[index];
+  else log::error(kTag, "Objectives has no text for level {} (it has {})", curentLevel, Objectives.size());
+
+  Player->setActive(true);
+  if (Object* horse = Player.get()) {
+    if (index < PlayerPos.size()) {
+      horse->setWorldPosition(PlayerPos[index].position);
+      horse->setWorldRotation(PlayerPos[index].rotation());
+    } else {
+      log::error(kTag, "PlayerPos has no start pose for level {} (it has {})", curentLevel, PlayerPos.size());
+    }
+    setOrbitAngle(*horse);
+  }
+
+  AddHealth(health);
+
+  if (Object* horse = Player.get())
+    if (auto* controller = horse->get<AnimalController>()) controller->SetSpeedSet(1);
+
+  if (AudioSource* gp = GPSound.get()) gp->object().setActive(keys::get(store, keys::Sound) == 0);
+
+  setActive(GameplayButtons, false);
+  HorseName->text = keys::get(store, keys::HorseName);
+
+  if (isOneOf(curentLevel, {2, 3, 9, 16, 17})) setActive(Player, false);
+  if (curentLevel == 2) setActive(HorseSelectionHandler, true);
+  if (isOneOf(curentLevel, {3, 20})) setActive(WhistleHorse, true);
+  if (int pose = gameplay::riderPoseIndex(curentLevel); pose >= 0) {
+    RiderActive();
+    Object* rider = Rider.get();
+    Object* at = static_cast<size_t>(pose) < RiderPos.size() ? RiderPos[static_cast<size_t>(pose)].get() : nullptr;
+    if (rider && at) {
+      rider->setWorldPosition(at->worldPosition());
+      rider->setWorldRotation(at->worldRotation());
+    } else if (!at) {
+      log::error(kTag, "RiderPos has no rider pose {} for level {}", pose, curentLevel);
+    }
+  }
+
+  StaminaBarStart = false;
+  e.ads->showBanner(AdPosition::Top);
+
+  // The level actually played: a replay of the last level reports 20, not the stored 21.
+  currentLevelGA = curentLevel;
+  std::string text = fmt::format("Level Start {}", currentLevelGA);
+  e.analytics->logEvent(text);
+  e.analytics->progressionEvent(ProgressionStatus::Start, text);
+}
+
+void GameplayHandlerScript::RiderActive() {
+  Object* rider = Rider.get();
+  if (!rider) {
+    log::error(kTag, "this level has a rider but Rider is not set");
+    return;
+  }
+  rider->setActive(true);
+  if (auto* input = rider->get<AnimalInput>()) input->setEnabled(true);
+  setOrbitAngle(*rider);
+  for (auto& item : HorseItems) setActive(item, true);
+}
+
+// ---- the objective and the level table -------------------------------------------------------
+
+void GameplayHandlerScript::freezeHorse(bool frozen) {
+  Object* horse = Player.get();
+  if (!horse) return;
+  if (auto* controller = horse->get<AnimalController>()) controller->setEnabled(!frozen);
+  gameplay::setBodyKinematic(*horse, frozen);
+}
+
+void GameplayHandlerScript::showSecondDialog(const Ref<Object>& dialog) {
+  setActive(dialog, true);
+  setActive(childOf(btns, 1), false);
+  Run();
+}
+
+void GameplayHandlerScript::ObjectiveOkBtnClicked() {
+  MainCamera->setEnabled(true);
+  setActive(ObjectiveDialog, false);
+  setActive(GameplayButtons, true);
+  isGameStart = true;
+  setActive(cam, true);
+  if (Object* horse = Player.get()) setOrbitAngle(*horse);
+  setActive(childOf(CL, 0), false);
+  MainCamera->setEnabled(true);
+  applyAcknowledgement();
+}
+
+void GameplayHandlerScript::applyAcknowledgement() {
+  const int level = curentLevel;
+  if (level == 1) {
+    setActive(childOf(CL, 1), true);
+    setActive(Tutorial, true);
+    setActive(btns, false);
+  }
+  if (level == 2) {
+    setActive(GameplayButtons, false);
+    setActive(btns, false);
+    setActive(HorseSelection, true);
+    setActive(HorseSelectionCanvas, true);
+    setActive(Player, false);
+  }
+  if (level == 3 || level == 20) {
+    MainCamera->setEnabled(false);
+    setActive(childOf(CL, 1), true);
+    setActive(btns, false);
+    setActive(WhistleBtn, true);
+  }
+  if (level == 9) {
+    MainCamera->setEnabled(false);
+    setActive(childOf(CL, 1), true);
+    setActive(btns, false);
+    setActive(Horsefeeding, true);
+  }
+  // The horse stands until the second dialog's OK.
+  if (isOneOf(level, {5, 6, 7, 14, 15, 19})) freezeHorse(true);
+  if (level >= 10 && level <= 13) CrowdCheering->Play();
+  if (level == 16) {
+    MainCamera->setEnabled(false);
+    setActive(btns, false);
+    StaminaBarStart = true;
+    setActive(childOf(CL, 2), true);
+    invoke("Activatebutton", 2.0f);
+  }
+  if (level == 17) {
+    MainCamera->setEnabled(false);
+    setActive(btns, false);
+    setActive(childOf(CL, 2), true);
+    setActive(HandAnimImage, true);
+  }
+  if (level == 18) {
+    setActive(btns, false);
+    MainCamera->setEnabled(false);
+    setActive(childOf(HorseInternalCameras, 0), true);
+    setActive(RaceStartAnimation, true);
+    invoke("PlayerAiStart", 5.0f);
+  }
+  if (isOneOf(level, {5, 11, 12, 15})) showSecondDialog(CheckpointDialoge);
+  if (isOneOf(level, {6, 13, 14})) showSecondDialog(RaceDialoge);
+  if (level == 7 || level == 19) showSecondDialog(EmergencyDialog);
+  if (level == 18) Run();
+}
+
+void GameplayHandlerScript::OkBtnClicked() {
+  freezeHorse(false);
+  if (Object* horse = Player.get())
+    if (auto* rig = CMCamera.get() ? CMCamera->get<OrbitCameraRig>() : nullptr) {
+      Object* target = horse->child(6);
+      rig->Follow = target;
+      rig->LookAt = target;
+    }
+  if (curentLevel == 6 || curentLevel == 14) setActive(childOf(Opponent, 0), true);
+  if (curentLevel == 13)
+    for (auto& o : Opponents) setActive(childOf(o, 0), true);
+}
+
+void GameplayHandlerScript::Run() {
+  auto* controller = Player.get() ? Player->get<AnimalController>() : nullptr;
+  if (RunBtnVal == 0) {
+    if (controller) controller->SetSpeedSet(gameplay::runSpeedSet(curentLevel));
+    RunBtnVal = 1;
+    setActive(SpeedHighlight, true);
+  } else {
+    if (controller) controller->SetSpeedSet(1);
+    RunBtnVal = 0;
+    setActive(SpeedHighlight, false);
+  }
+}
+
+// ---- level 16: the relax mini-game ------------------------------------------------------------
+
+void GameplayHandlerScript::update() {
+  if (curentLevel != 16 || !StaminaBarStart) return;
+  Image* bar = StaminaBar.get();
+  if (!bar) return;
+  bar->setFillAmount(bar->fillAmount() - 0.1f * engine().clock.deltaTime);
+  if (bar->fillAmount() <= 0.0f) {
+    StaminaBarStart = false;
+    GameFail();
+  }
+}
+
+void GameplayHandlerScript::Activatebutton() { setActive(childOf(HorseRelaxButton, 0), true); }
+
+void GameplayHandlerScript::relaxbuttonclicked() {
+  Click += 1;
+  if (Image* bar = StaminaBar.get()) bar->setFillAmount(bar->fillAmount() + 1.0f);
+  Object* horse = childOf(CL, 1);
+  if (auto* sound = horse ? horse->get<AudioSource>() : nullptr)
+    sound->volume = std::max(0.0f, sound->volume - 0.1f);  // a volume never goes below silence
+  if (Click == 5) {
+    StaminaBarStart = false;
+    if (auto* animator = horse ? horse->get<Animator>() : nullptr) animator->SetBool("Relax", true);
+    invoke("Comp", 2.0f);
+  }
+}
+
+// ---- level 18 and the screenshot button ---------------------------------------------------------
+
+void GameplayHandlerScript::PlayerAiStart() { setActive(childOf(Player, 0), true); }
+
+void GameplayHandlerScript::GACall() {
+  CameraCount += 1;
+  if (CameraCount == 3) {
+    VideoButtonClicked();
+    CameraCount = 0;
+  }
+  Engine& e = engine();
+  e.analytics->progressionEvent(ProgressionStatus::Start, "Screen Shot Capture ");
+  e.analytics->logEvent("Screen Shot Capture ");
+}
+
+}  // namespace hb

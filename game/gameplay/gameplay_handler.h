@@ -1,0 +1,171 @@
+#pragma once
+// The level controller of the gameplay scene: one per "Horse Scene". It reads the stored level,
+// activates that level's object out of the twenty, places the horse (and for some levels the
+// rider), fills the vitals and cash displays and waits behind the objective dialog. Acknowledging
+// the objective starts the level the way its row of the level table says. Vitals, rewards and
+// the two outcomes (complete, fail) are operations of the same class, called by the horse's
+// trigger handler, wild animals, race zones and the care scenes.
+//
+// Layout the controller relies on (children counted from 0): `LevelsObject` has one child per
+// level; in a level object child 0 is the intro, child 1 the interactive content, child 2 the
+// second stage, child 4 the ramp finale. `Player` child 0 is the AI driver, child 6 the camera
+// target. `btns` child 1 is hidden on levels with a second dialog.
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/ui/widgets.h"
+#include "platform/world/components.h"
+
+#include <string>
+#include <vector>
+
+namespace hb {
+
+namespace gameplay {
+
+inline constexpr int kLevelCount = 20;
+
+// The level a stored "CurrentLevel" plays. 21 means every level is done: the last level is
+// replayed. Anything else outside 1..20 (a damaged or hand-edited store) starts level 1.
+int levelToPlay(int stored);
+// The speed set the run toggle engages on a level (walking pace is set 1).
+int runSpeedSet(int level);
+// The rider start pose of a level (index into `RiderPos`), or -1 for levels without a rider.
+int riderPoseIndex(int level);
+
+}  // namespace gameplay
+
+class GameplayHandlerScript : public Component {
+ public:
+  float health = 0.0f;
+  float currenthealth = 0.0f;
+  float stamina = 0.0f;
+  int Cash = 0;
+  int Diamond = 0;
+  int LevelWiseTotalKillCount = 0;
+  int currentKillCount = 0;
+  std::string AttackingAnimal;
+  int currentBus = 0;
+  int currentMode = 0;
+  int totalLevels = 0;
+  int currentLevelGA = 0;
+  bool Testing = false;
+  int testMode = 0;
+  int testLevel = 0;
+  Ref<Object> cam;
+  Ref<Object> CMCamera;
+  Ref<Camera> MainCamera;
+  Ref<Object> HorseInternalCameras;
+  Ref<Object> CL;
+  int curentLevel = 0;
+  Ref<Object> LevelsObject;
+  std::vector<Ref<Object>> Levels;
+  Ref<Object> ObjectiveDialog;
+  Ref<Object> PauseDialog;
+  Ref<Object> CompleteDialog;
+  Ref<Object> FailDialog;
+  Ref<Object> RaceDialoge;
+  Ref<Object> CheckpointDialoge;
+  Ref<Object> EmergencyDialog;
+  bool isGameStart = false;
+  Ref<Object> Tutorial;
+  std::vector<Ref<Text>> cashText;
+  Ref<Text> ObjectiveText;
+  std::vector<std::string> Objectives;
+  Ref<AudioSource> CompleteSound;
+  Ref<AudioSource> FailSound;
+  Ref<AudioSource> CoinSound;
+  Ref<AudioSource> GPSound;
+  Ref<AudioSource> ScaredHorse;
+  Ref<AudioSource> CrowdCheering;
+  Ref<Object> MainHorse;
+  std::vector<Ref<Object>> HorseItems;
+  Ref<Object> Player;
+  std::vector<Pose> PlayerPos;
+  Ref<Object> Rider;
+  std::vector<Ref<Object>> RiderPos;
+  Ref<Object> HorseSelectionHandler;
+  Ref<Object> HorseSelection;
+  Ref<Object> HorseSelectionCanvas;
+  Ref<Text> HorseName;
+  Ref<Object> HorseNameDialog;
+  Ref<Object> Opponent;
+  std::vector<Ref<Object>> Opponents;
+  Ref<Object> WhistleHorse;
+  Ref<Object> GameplayCanvas;
+  Ref<Object> GameplayButtons;
+  Ref<Object> btns;
+  Ref<Text> HealthText;
+  Ref<Text> StaminaText;
+  Ref<Text> ExpereienceText;
+  Ref<Image> HealthBar;
+  Ref<Image> StaminaBar;
+  Ref<Image> ExpereinceBar;
+  float Experience = 0.0f;
+  Ref<Object> SpeedHighlight;
+  Ref<Object> Horsefeeding;
+  Ref<Object> WhistleBtn;
+  Ref<Object> DoubleRewardBtn;
+  Ref<Object> DamageEffect;
+  Ref<Object> HorseRelaxButton;
+  bool StaminaBarStart = false;
+  Pose RampPosition;
+  Ref<Object> HandAnimImage;
+  Ref<Object> RaceStartAnimation;
+  int RunBtnVal = 0;
+  int CameraCount = 0;
+  int Click = 0;
+
+  static void reflect(ClassBuilder<GameplayHandlerScript>& c);
+
+  // ---- set-up and the level table (gameplay_handler.cpp) ----
+  void start() override;
+  void update() override;
+  void RiderActive();
+  void ObjectiveOkBtnClicked();
+  void OkBtnClicked();
+  void Run();
+  void Activatebutton();
+  void relaxbuttonclicked();
+  void PlayerAiStart();
+  void GACall();
+
+  // ---- vitals, rewards and the outcome (gameplay_outcome.cpp) ----
+  void AddHealth(float h);
+  void DamageCall(float h);
+  void DamageEffectCall();
+  void AddStamina(float s);
+  void AddExperience(float h);
+  void AddCash(int Val);
+  void Comp();
+  void GameComplete();
+  void GameFail();
+  void PauseBtnClicked();
+  void ResumeBtnClicked();
+  void RestartBtnClicked();
+  void NextBtnClicked();
+  void HomeBtnClicked();
+  void Adcall();
+  void VideoButtonClicked();
+  void CompleteMethod(bool completed);
+  void doublereward();
+  void CompleteDouble(bool completed);
+
+  // How the level ended so far. The first outcome wins: a second completion (an "END" zone stays
+  // active, `Comp` may be scheduled twice) or a failure after a completion is ignored, and the
+  // other way round, so the stored level advances once and the reward is paid once.
+  enum class Outcome { None, Completed, Failed };
+  Outcome outcome() const { return outcome_; }
+
+ private:
+  void applyAcknowledgement();
+  void showSecondDialog(const Ref<Object>& dialog);
+  void freezeHorse(bool frozen);
+  void setOrbitAngle(const Object& from);
+  void showCash(int cash);
+  void payRewardedVideo(int amount);
+  void requestRewarded(void (GameplayHandlerScript::*callback)(bool));
+
+  Outcome outcome_ = Outcome::None;
+};
+
+}  // namespace hb

@@ -1,0 +1,230 @@
+// The level controller's vitals, rewards and outcome: health, stamina, experience and cash, the
+// complete and fail dialogs, pause, and the rewarded videos.
+#include "game/gameplay/gameplay_handler.h"
+
+#include "game/state/keys.h"
+#include "game/state/scene_list.h"
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+#include "platform/services/ads.h"
+#include "platform/services/analytics.h"
+#include "platform/store/progress_store.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace hb {
+
+namespace {
+
+constexpr const char* kTag = "gameplay";
+
+void setActive(const Ref<Object>& o, bool active) {
+  if (Object* obj = o.get()) obj->setActive(active);
+}
+
+float ratio(float part, float whole) { return whole > 0.0f ? part / whole : 0.0f; }
+
+}  // namespace
+
+// ---- vitals --------------------------------------------------------------------------------
+
+void GameplayHandlerScript::AddHealth(float h) {
+  currenthealth = std::min(currenthealth + h, health);
+  HealthBar->setFillAmount(ratio(currenthealth, health));
+  HealthText->text = fmt::format("{} / {}", currenthealth, health);
+}
+
+void GameplayHandlerScript::DamageCall(float h) {
+  // A hit that leaves exactly 2 keeps the horse going; the next one ends the ride.
+  if (currenthealth > 2.0f) {
+    currenthealth -= h;
+    HealthBar->setFillAmount(ratio(currenthealth, health));
+    HealthText->text = fmt::format("{} / {}", currenthealth, health);
+    setActive(DamageEffect, true);
+    invoke("DamageEffectCall", 0.3f);
+    if (currenthealth < 2.0f) GameFail();
+  } else {
+    GameFail();
+  }
+}
+
+void GameplayHandlerScript::DamageEffectCall() { setActive(DamageEffect, false); }
+
+void GameplayHandlerScript::AddStamina(float s) {
+  stamina = std::min(stamina + s, 100.0f);
+  StaminaBar->setFillAmount(stamina / 100.0f);
+  StaminaText->text = fmt::format("{} / 100", stamina);
+}
+
+void GameplayHandlerScript::AddExperience(float h) {
+  ProgressStore& store = *engine().store;
+  float total = keys::get(store, keys::TotalExperience);
+  Experience = keys::get(store, keys::Experience);
+  // The player level rises on the first award after the total was reached; that award itself
+  // is spent on the level.
+  if (Experience >= total) {
+    keys::add(store, keys::PlayerLevel, 1);
+    Experience = 0.0f;
+  } else {
+    Experience += h;
+  }
+  ExpereinceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  ExpereienceText->text = fmt::format("{} / {}", Experience, total);
+  keys::set(store, keys::Experience, Experience);
+}
+
+void GameplayHandlerScript::showCash(int cash) {
+  std::string text = fmt::format("{}", cash);
+  for (auto& t : cashText) t->text = text;
+}
+
+void GameplayHandlerScript::AddCash(int Val) {
+  Cash = keys::add(*engine().store, keys::Cash, Val);
+  showCash(Cash);
+}
+
+// ---- the outcome ----------------------------------------------------------------------------
+
+void GameplayHandlerScript::Comp() {
+  // A level that has already ended plays no completion sound; a second pending completion is
+  // dropped by GameComplete.
+  if (outcome_ != Outcome::None) return;
+  invoke("GameComplete", 1.5f);
+  CompleteSound->Play();
+}
+
+void GameplayHandlerScript::GameComplete() {
+  if (outcome_ != Outcome::None) {
+    log::info(kTag, "level {} has already ended; a further completion is ignored", currentLevelGA);
+    return;
+  }
+  outcome_ = Outcome::Completed;
+  Engine& e = engine();
+  ProgressStore& store = *e.store;
+
+  Adcall();
+  setActive(CompleteDialog, true);
+  setActive(GameplayButtons, false);
+  e.clock.speed = 0.0f;
+  isGameStart = false;
+
+  curentLevel = keys::get(store, keys::CurrentLevel);
+  totalLevels = keys::get(store, keys::totalLevels);
+  if (curentLevel <= gameplay::kLevelCount) {
+    curentLevel += 1;
+    // Every completion unlocks one more level, also a replay, up to the last level.
+    if (totalLevels < gameplay::kLevelCount) totalLevels += 1;
+    totalLevels = std::min(totalLevels, gameplay::kLevelCount);
+    keys::set(store, keys::CurrentLevel, curentLevel);
+    keys::set(store, keys::totalLevels, totalLevels);
+  }
+
+  AddCash(1000);
+
+  if (Object* o = Opponent.get())
+    if (Object* racer = o->child(0)) racer->setActive(false);
+  for (auto& o : Opponents)
+    if (Object* obj = o.get())
+      if (Object* racer = obj->child(0)) racer->setActive(false);
+
+  std::string text = fmt::format("Level Complete {}", currentLevelGA);
+  e.analytics->progressionEvent(ProgressionStatus::Complete, text);
+  e.analytics->logEvent(text);
+}
+
+void GameplayHandlerScript::GameFail() {
+  if (outcome_ != Outcome::None) {
+    log::info(kTag, "level {} has already ended; a further failure is ignored", currentLevelGA);
+    return;
+  }
+  outcome_ = Outcome::Failed;
+  Engine& e = engine();
+
+  Adcall();
+  setActive(FailDialog, true);
+  setActive(GameplayButtons, false);
+  isGameStart = false;
+  FailSound->Play();
+
+  std::string text = fmt::format("Level Fail {}", currentLevelGA);
+  e.analytics->progressionEvent(ProgressionStatus::Fail, text);
+  e.analytics->logEvent(text);
+}
+
+void GameplayHandlerScript::Adcall() {
+  AdService& ads = *engine().ads;
+  if (ads.hasInterstitial()) ads.showInterstitial();
+}
+
+// ---- dialog buttons ---------------------------------------------------------------------------
+
+void GameplayHandlerScript::PauseBtnClicked() {
+  engine().clock.speed = 0.0f;
+  setActive(PauseDialog, true);
+  Adcall();
+}
+
+void GameplayHandlerScript::ResumeBtnClicked() {
+  engine().clock.speed = 1.0f;
+  setActive(PauseDialog, false);
+}
+
+void GameplayHandlerScript::RestartBtnClicked() {
+  Engine& e = engine();
+  e.clock.speed = 1.0f;
+  if (totalLevels >= gameplay::kLevelCount) e.loadScene(scenes::kMainMenu);
+  else e.reloadScene();
+}
+
+void GameplayHandlerScript::NextBtnClicked() {
+  Engine& e = engine();
+  curentLevel = keys::get(*e.store, keys::CurrentLevel);
+  totalLevels = keys::get(*e.store, keys::totalLevels);
+  if (curentLevel <= gameplay::kLevelCount) e.reloadScene();
+  else e.loadScene(scenes::kMainMenu);
+}
+
+void GameplayHandlerScript::HomeBtnClicked() {
+  Engine& e = engine();
+  e.clock.speed = 1.0f;
+  e.loadScene(scenes::kMainMenu);
+}
+
+// ---- rewarded videos ----------------------------------------------------------------------------
+
+void GameplayHandlerScript::requestRewarded(void (GameplayHandlerScript::*callback)(bool)) {
+  AdService& ads = *engine().ads;
+  if (!ads.hasRewarded()) return;
+  // The video may end after this scene is gone: the callback holds a handle, and a reward
+  // whose controller has gone is dropped with a line in the log.
+  Ref<GameplayHandlerScript> self(this);
+  ads.showRewarded([self, callback](bool completed) {
+    if (GameplayHandlerScript* h = self.get()) (h->*callback)(completed);
+    else log::warn(kTag, "a rewarded video ended after its level was left; nothing is paid");
+  });
+}
+
+void GameplayHandlerScript::payRewardedVideo(int amount) {
+  // Straight to the store: the Cash field keeps the total of the last AddCash.
+  showCash(keys::add(*engine().store, keys::Cash, amount));
+}
+
+void GameplayHandlerScript::VideoButtonClicked() { requestRewarded(&GameplayHandlerScript::CompleteMethod); }
+
+void GameplayHandlerScript::CompleteMethod(bool completed) {
+  if (completed) payRewardedVideo(500);
+}
+
+void GameplayHandlerScript::doublereward() {
+  requestRewarded(&GameplayHandlerScript::CompleteDouble);
+  // Offered once per completion, whether or not a video was ready.
+  setActive(DoubleRewardBtn, false);
+}
+
+void GameplayHandlerScript::CompleteDouble(bool completed) {
+  if (completed) payRewardedVideo(1000);
+}
+
+}  // namespace hb

@@ -1,0 +1,300 @@
+// What the horse touches: checkpoints, goals, fail and end zones, ramps, fire, hurdles, the
+// jump-stop point and the tutorial markers; the tutorial's power button and the pick button.
+#include "game/gameplay/physics_access.h"
+#include "gameplay_fixture.h"
+
+namespace hb::test {
+namespace {
+
+TEST_F(GameplayTest, RideOpensWithAFadeFromBlack) {
+  open(4);
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_EQ(horse().coincount, 0);
+  EXPECT_EQ(horse().curentLevel, 4);
+  runTo(1.99);
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  runTo(2.02);
+  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+}
+
+// The screen goes black at once, Comp sounds at 2 s and the dialog opens at 3.5 s.
+TEST_F(GameplayTest, CompleteEventTiming) {
+  play(8);
+  runFor(2.5);  // past the opening fade
+  mark();
+  touch(zone("Complete"));
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
+  AudioSource& sound = *obj("/Sounds/Complete").get<AudioSource>();
+  runTo(1.99);
+  EXPECT_EQ(sound.playCount(), 0);
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  runTo(2.02);
+  EXPECT_EQ(sound.playCount(), 1);
+  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+  runTo(3.49);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  runTo(3.52);
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_EQ(stored(keys::CurrentLevel), 9);
+}
+
+TEST_F(GameplayTest, GoalObjectsCompleteOnlyTheirLevels) {
+  for (int n : {3, 4, 6, 7, 8}) {
+    SCOPED_TRACE(n);
+    play(n);
+    // On level 3 the horse comes into the world once it has been whistled over.
+    obj(at::Player).setActive(true);
+    engine.frame(kDt);
+    Object& goal = zone("Complete");
+    touch(goal);
+    EXPECT_FALSE(goal.activeSelf());
+    runFor(3.6);
+    EXPECT_EQ(shown("/Canvas/CompleteDialog"), n == 3 || n == 6 || n == 8);
+  }
+}
+
+TEST_F(GameplayTest, MapShowsTheNextPartsOfTheContent) {
+  play(4);
+  Object& map = zone("map");
+  touch(map);
+  EXPECT_FALSE(map.activeSelf());
+  Object& content = *level(4).child(1);
+  EXPECT_TRUE(content.child(1)->activeSelf());
+  EXPECT_TRUE(content.child(2)->activeSelf());
+  EXPECT_FALSE(content.child(3)->activeSelf());
+}
+
+TEST_F(GameplayTest, EveryCheckpointPaysAHundredStraightToTheStore) {
+  keys::set(*store, keys::Cash, 30);
+  play(4);
+  for (int i = 1; i <= 3; ++i) {
+    Object& cp = zone("Checkpoint");
+    touch(cp);
+    EXPECT_FALSE(cp.activeSelf());
+  }
+  EXPECT_EQ(horse().coincount, 3);
+  EXPECT_EQ(stored(keys::Cash), 330);
+  EXPECT_EQ(text("/Canvas/HorseCash"), "330");
+  EXPECT_EQ(text("/Canvas/Cash0"), " 30") << "the controller's widgets are not touched";
+  EXPECT_EQ(handler().Cash, 0);
+  EXPECT_EQ(obj("/Sounds/Coin").get<AudioSource>()->playCount(), 3);
+  runFor(4.0);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+}
+
+TEST_F(GameplayTest, CheckpointLevelsCompleteAtTheirCount) {
+  struct Case {
+    int level;
+    int needed;
+  };
+  for (Case c : {Case{5, 10}, Case{15, 16}}) {
+    SCOPED_TRACE(c.level);
+    keys::set(*store, keys::Cash, 0);
+    play(c.level);
+    handler().OkBtnClicked();
+    runFor(2.5);
+    for (int i = 1; i < c.needed; ++i) touch(zone("Checkpoint"));
+    EXPECT_FALSE(shown("/Canvas/BlackImg"));
+    runFor(4.0);
+    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+    touch(zone("Checkpoint"));
+    EXPECT_TRUE(shown("/Canvas/BlackImg"));
+    touch(zone("Checkpoint"));  // one more before the dialog opens
+    runFor(3.6);
+    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+    EXPECT_EQ(stored(keys::CurrentLevel), c.level + 1);
+    EXPECT_EQ(stored(keys::Cash), 100 * (c.needed + 1) + 1000);
+  }
+}
+
+TEST_F(GameplayTest, JumpStopSwapsTheHorseModelWhileTheScreenIsBlack) {
+  play(4);
+  runFor(2.5);
+  mark();
+  Object& stop = zone("JumpStop");
+  touch(stop);
+  EXPECT_FALSE(stop.activeSelf());
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  runTo(0.99);
+  EXPECT_TRUE(shown("/Player/Body"));
+  runTo(1.02);
+  EXPECT_FALSE(obj(at::Player).child(0)->activeSelf());
+  EXPECT_FALSE(shown("/Player/Body"));
+  EXPECT_TRUE(shown("/Player/JumpBody"));
+  EXPECT_EQ(obj("/Canvas/Joystick").get<SimpleJoystick>()->PlayerAnimator.get(), &obj("/Player/JumpBody"));
+  runTo(1.99);
+  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  runTo(2.02);
+  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+}
+
+TEST_F(GameplayTest, FailZoneFails) {
+  play(4);
+  touch(zone("Fail"));
+  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+}
+
+TEST_F(GameplayTest, EndZoneStaysAndCompletesASecondLater) {
+  play(11);
+  Object& end = zone("END");
+  touch(end);
+  EXPECT_TRUE(end.activeSelf());
+  EXPECT_FALSE(obj("/Sounds/Crowd").get<AudioSource>()->isPlaying());
+  runTo(0.99);
+  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
+  runTo(1.02);
+  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 1);
+  runTo(2.49);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  runTo(2.52);
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+}
+
+TEST_F(GameplayTest, CmpVanishesAndStopsTheAiDriver) {
+  play(18);
+  runFor(5.1);
+  EXPECT_TRUE(shown("/Player/AI"));
+  mark();
+  Object& cmp = zone("CMP");
+  touch(cmp);
+  EXPECT_FALSE(cmp.activeSelf());
+  EXPECT_FALSE(shown("/Player/AI"));
+  runTo(2.49);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  runTo(2.52);
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+}
+
+TEST_F(GameplayTest, RampShowsTheFinaleAndCompletesAfterEightSeconds) {
+  for (int n : {12, 13}) {
+    SCOPED_TRACE(n);
+    play(n);
+    level(n).child(2)->setActive(true);
+    Object& ramp = zone("Ramp");
+    touch(ramp);
+    EXPECT_FALSE(ramp.activeSelf());
+    EXPECT_TRUE(level(n).child(4)->activeSelf());
+    EXPECT_EQ(level(n).child(2)->activeSelf(), n != 13);
+    EXPECT_FALSE(obj("/Sounds/Crowd").get<AudioSource>()->isPlaying());
+    EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
+    runTo(9.49);
+    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+    runTo(9.52);
+    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  }
+}
+
+TEST_F(GameplayTest, FireBurnsStaminaPerSecondAndFailsWhenEmpty) {
+  play(4);
+  Object& fire = zone("Fire");
+  touch(fire);
+  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 1.0f - 0.5f * kDt);
+  EXPECT_EQ(obj("/Sounds/Scared").get<AudioSource>()->playCount(), 1);
+  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
+  runTo(0.99);
+  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
+  runTo(1.02);
+  EXPECT_FALSE(shown("/Canvas/DamageEffect"));
+  EXPECT_TRUE(fire.activeSelf());
+
+  obj("/Canvas/StaminaBar").get<Image>()->setFillAmount(0.005f);
+  touch(fire);
+  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_FALSE(fire.activeSelf());
+  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.2f * kDt) << "left just above empty";
+}
+
+TEST_F(GameplayTest, TwentyFiveHurdlesEmptyAFullBar) {
+  play(4);
+  handler().OkBtnClicked();
+  runFor(0.5);
+  obj("/Player/AI").setActive(true);
+  for (int hit = 1; hit <= 24; ++hit) touch(zone("Hurdle"));
+  EXPECT_GT(fill("/Canvas/StaminaBar"), 0.0f);
+  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(obj("/Sounds/Scared").get<AudioSource>()->playCount(), 24);
+
+  Object& last = zone("Hurdle");
+  touch(last);
+  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_FALSE(last.activeSelf());
+  EXPECT_FALSE(shown("/Player/AI"));
+  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.2f * kDt);
+}
+
+TEST_F(GameplayTest, NumberedMarkersAreIgnoredOutsideTheTutorial) {
+  play(4);
+  Object& marker = zone("Untagged", "1");
+  touch(marker);
+  EXPECT_TRUE(marker.activeSelf());
+  EXPECT_FALSE(level(4).child(1)->child(1)->activeSelf());
+}
+
+TEST_F(GameplayTest, TutorialStepsGuideTheFirstRide) {
+  play(1);
+  Object& content = *level(1).child(1);
+  std::string textPath = "/Canvas/Tutorial/TutorialText";
+  struct Step {
+    const char* name;
+    int contentChild;
+    int overlayChild;
+    const char* text;
+  };
+  for (Step s : {Step{"1", 1, 2, "Collect checkpoint using jump."}, Step{"2", 2, 3, "Use run button for speed up."},
+                 Step{"3", 3, -1, "Collect checkpoint."}}) {
+    SCOPED_TRACE(s.name);
+    Object& marker = zone("Untagged", s.name);
+    touch(marker);
+    EXPECT_FALSE(marker.activeSelf());
+    EXPECT_TRUE(content.child(static_cast<size_t>(s.contentChild))->activeSelf());
+    if (s.overlayChild >= 0) {
+      EXPECT_TRUE(obj("/Canvas/Tutorial").child(static_cast<size_t>(s.overlayChild))->activeSelf());
+    }
+    EXPECT_EQ(text(textPath), s.text);
+  }
+  mark();
+  touch(zone("Untagged", "4"));
+  EXPECT_EQ(text(textPath), "Tutorial Complete.");
+  runTo(0.99);
+  EXPECT_TRUE(shown(textPath));
+  runTo(1.02);
+  EXPECT_FALSE(shown(textPath));
+  runTo(1.99);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  runTo(2.02);
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog")) << "the tutorial completes directly";
+  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
+  EXPECT_EQ(stored(keys::CurrentLevel), 2);
+}
+
+TEST_F(GameplayTest, TutorialPowerButtonReleasesThePiecesAndEndsTheTutorial) {
+  play(1);
+  Object& content = *level(1).child(1);
+  horse().PowerBtnTutorialClicked();
+  runTo(0.99);
+  EXPECT_FALSE(content.child(3)->activeSelf());
+  runTo(1.02);
+  EXPECT_TRUE(content.child(3)->activeSelf());
+  EXPECT_EQ(text("/Canvas/Tutorial/TutorialText"), "Tutorial Complete.");
+  runTo(2.99);
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  runTo(3.02);
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+}
+
+TEST_F(GameplayTest, PickButtonCompletesOnlyLevel2) {
+  play(4);
+  horse().PickBtnClicked();
+  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_EQ(store->getInt("SkillLocked2", -1), -1);
+
+  play(2);
+  horse().PickBtnClicked();
+  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_EQ(stored(keys::CurrentLevel), 3);
+  EXPECT_EQ(keys::get(*store, keys::skillLockedKey(2)), 1);
+}
+
+}  // namespace
+}  // namespace hb::test
