@@ -71,6 +71,7 @@ struct PhysicsBody {
   UserPointer tag;
   bool inWorld = false;
   bool grounded = false;           // character: stood on the ground after its last move
+  bool refusedMove = false;        // a move was asked of it though it is no character (logged once)
   glm::vec3 velocity{0.0f};        // kinematic and character bodies: measured from their moves
   glm::vec3 lastStepPosition{0.0f};
 

@@ -9,7 +9,6 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 namespace hb {
@@ -295,11 +294,16 @@ CharacterMove PhysicsWorld::moveCharacter(BodyId id, const glm::vec3& desired, f
   CharacterMove out;
   PhysicsBody* b = impl_->body(id);
   if (!b) return out;
-  assert(b->type == BodyType::Character && "moveCharacter moves character bodies");
   const glm::vec3 start = toGlm(b->pose().getOrigin());
   const glm::quat rot = toGlm(b->pose().getRotation());
   out.position = start;
-  if (b->type != BodyType::Character) return out;
+  if (b->type != BodyType::Character) {
+    // Scene data gave the mover a body that is not a character (a Rigidbody without isCharacter).
+    if (!b->refusedMove)
+      log::error("physics", "body {} is not a character body; the mover leaves it where it is", b->id.value);
+    b->refusedMove = true;
+    return out;
+  }
 
   glm::vec3 want = desired;
   if (!finite(want)) {

@@ -67,8 +67,14 @@ std::unique_ptr<btCollisionShape> buildShape(const ColliderShape& shape, btVecto
       shape);
 }
 
+bool finite(const glm::quat& q) {
+  return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+         glm::length(q) > 1e-6f;
+}
+
 std::string validateCollider(const ColliderDesc& d) {
   if (!finite(d.center)) return "the collider's centre is not a finite position";
+  if (!finite(d.rotation)) return "the collider's rotation is not a finite turn";
   return validateShape(d.shape);
 }
 
@@ -116,7 +122,8 @@ std::string validateShape(const ColliderShape& shape) {
 // ---- helpers -------------------------------------------------------------------------------
 
 btTransform PhysicsCollider::localTransform() const {
-  return btTransform(btQuaternion::getIdentity(), toBt(desc.center) + shapeOffset);
+  btQuaternion q = toBt(desc.rotation);
+  return btTransform(q, toBt(desc.center) + quatRotate(q, shapeOffset));
 }
 
 bool isSolidObject(const btCollisionObject* o) {
@@ -404,6 +411,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& desc) {
   c->id = ColliderId{impl_->nextCollider++};
   c->body = b;
   c->desc = desc;
+  c->desc.rotation = glm::normalize(desc.rotation);
   c->shape = buildShape(c->desc.shape, c->shapeOffset);  // a terrain keeps pointing at c->desc's heights
   c->tag = UserPointer{UserPointer::Kind::Satellite, b, c.get()};
   b->colliders.push_back(c.get());
@@ -469,14 +477,15 @@ bool PhysicsWorld::isTrigger(ColliderId id) const {
   return c && c->desc.trigger;
 }
 
-void PhysicsWorld::setCenter(ColliderId id, const glm::vec3& center) {
+void PhysicsWorld::setPlacement(ColliderId id, const glm::vec3& center, const glm::quat& rotation) {
   PhysicsCollider* c = impl_->collider(id);
   if (!c) return;
-  if (!finite(center)) {
-    log::error(kTag, "a collider's centre must be finite; it stays where it was");
+  if (!finite(center) || !finite(rotation)) {
+    log::error(kTag, "a collider's centre and turn must be finite; it stays where it was");
     return;
   }
   c->desc.center = center;
+  c->desc.rotation = glm::normalize(rotation);
   impl_->rebuild(*c->body);
 }
 
@@ -561,19 +570,19 @@ BodyType PhysicsWorld::type(BodyId id) const {
 void PhysicsWorld::setTransform(BodyId id, const glm::vec3& position, const glm::quat& rotation) {
   PhysicsBody* b = impl_->body(id);
   if (!b) return;
-  glm::quat q = glm::normalize(rotation);
-  if (!finite(position) || !std::isfinite(q.w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) {
+  if (!finite(position) || !finite(rotation)) {
     log::error(kTag, "a body cannot be placed at a position or rotation that is not finite");
     return;
   }
-  btTransform t(toBt(q), toBt(position));
+  btTransform t(toBt(glm::normalize(rotation)), toBt(position));
   btRigidBody& r = *b->rigid;
+  bool shifted = (r.getWorldTransform().getOrigin() - t.getOrigin()).length() > 1e-3f;
   if (b->type == BodyType::Static) impl_->wakeAround(*b);
   r.setWorldTransform(t);
   // A kinematic body keeps its old interpolation pose: Bullet measures its velocity from it.
   if (b->type == BodyType::Static || b->isDynamic()) r.setInterpolationWorldTransform(t);
   if (b->isDynamic()) r.activate(true);
-  if (b->type == BodyType::Character) b->grounded = false;
+  if (b->type == BodyType::Character && shifted) b->grounded = false;
   impl_->world.updateSingleAabb(&r);
   impl_->placeSatellites(*b);
   if (b->type == BodyType::Static) impl_->wakeAround(*b);
@@ -645,6 +654,13 @@ void PhysicsWorld::step(float frameDt) {
         b->velocity = (p - b->lastStepPosition) / frameDt;
         b->lastStepPosition = p;
       }
+}
+
+std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld::overlaps() const {
+  std::vector<std::pair<ColliderId, ColliderId>> out;
+  out.reserve(impl_->overlapping.size());
+  for (uint64_t k : impl_->overlapping) out.emplace_back(pairLow(k), pairHigh(k));
+  return out;
 }
 
 // ---- queries -------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,14 +43,17 @@ struct ColliderId {
 
 struct BoxShape {
   glm::vec3 halfExtents{0.5f};
+  friend bool operator==(const BoxShape&, const BoxShape&) = default;
 };
 struct SphereShape {
   float radius = 0.5f;
+  friend bool operator==(const SphereShape&, const SphereShape&) = default;
 };
 // Y-up; `height` is the whole height, caps included (at least twice the radius).
 struct CapsuleShape {
   float radius = 0.5f;
   float height = 2.0f;
+  friend bool operator==(const CapsuleShape&, const CapsuleShape&) = default;
 };
 // A grid of heights, `columns` along X and `rows` along Z, `heights[row * columns + column]`,
 // with `spacing` metres between samples. The grid starts at the collider's origin (plus its
@@ -59,6 +63,7 @@ struct TerrainShape {
   int rows = 0;
   float spacing = 1.0f;
   std::vector<float> heights{};
+  friend bool operator==(const TerrainShape&, const TerrainShape&) = default;
 };
 using ColliderShape = std::variant<BoxShape, SphereShape, CapsuleShape, TerrainShape>;
 
@@ -68,6 +73,7 @@ std::string validateShape(const ColliderShape& shape);
 struct ColliderDesc {
   ColliderShape shape = BoxShape{};
   glm::vec3 center{0.0f};  // offset in the body's frame
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // turn in the body's frame
   bool trigger = false;    // reports entries, never blocks
   bool enabled = true;     // a disabled collider neither collides nor triggers
   uint64_t user = 0;
@@ -135,7 +141,7 @@ class PhysicsWorld {
   static constexpr int kMaxSubsteps = 5;
 
   PhysicsWorld();
-  ~PhysicsWorld();
+  virtual ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -155,7 +161,8 @@ class PhysicsWorld {
   bool isEnabled(ColliderId c) const;
   void setTrigger(ColliderId c, bool trigger);
   bool isTrigger(ColliderId c) const;
-  void setCenter(ColliderId c, const glm::vec3& center);
+  // Where the collider sits in its body's frame.
+  void setPlacement(ColliderId c, const glm::vec3& center, const glm::quat& rotation);
   void setShape(ColliderId c, const ColliderShape& shape);
   uint64_t user(ColliderId c) const;
   BodyId bodyOf(ColliderId c) const;
@@ -166,7 +173,8 @@ class PhysicsWorld {
   bool isKinematic(BodyId b) const;
   void setMass(BodyId b, float mass);
   BodyType type(BodyId b) const;
-  // Places a body at once (also a dynamic one, which keeps its velocity).
+  // Places a body at once (also a dynamic one, which keeps its velocity). A character that is
+  // only turned stays grounded.
   void setTransform(BodyId b, const glm::vec3& position, const glm::quat& rotation);
   BodyPose transform(BodyId b) const;
   glm::vec3 linearVelocity(BodyId b) const;
@@ -178,8 +186,11 @@ class PhysicsWorld {
   // The entries of the last step, in a stable order. Valid until the next step.
   const std::vector<TriggerEntry>& entries() const { return entries_; }
   int substepsLastFrame() const { return substepsLastFrame_; }
+  // Every pair overlapping at the end of the last substep (a trigger on at least one side).
+  std::vector<std::pair<ColliderId, ColliderId>> overlaps() const;
 
-  // Moves a character body by a wanted displacement: blocked by solid enabled colliders, slides
+  // Moves a character body (a body of another type is refused with a log line) by a wanted
+  // displacement: blocked by solid enabled colliders, slides
   // along walls, walks up small ledges and slopes, follows the ground down while grounded.
   // Triggers never block it (they report entries in the next step, also ones it passed through
   // within the move). The caller integrates vertical speed (jumps, gravity) into `desired.y`.

@@ -1,0 +1,129 @@
+#include "platform/physics/colliders.h"
+
+#include "platform/physics/physics_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hb {
+
+// ---- colliders -----------------------------------------------------------------------------
+
+void Collider::reflect(ClassBuilder<Collider>& c) { c.field("isTrigger", &Collider::isTrigger); }
+
+void BoxCollider::reflect(ClassBuilder<BoxCollider>& c) {
+  c.inherit<Collider>().field("size", &BoxCollider::size).field("center", &BoxCollider::center);
+}
+
+void SphereCollider::reflect(ClassBuilder<SphereCollider>& c) {
+  c.inherit<Collider>().field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
+}
+
+void CapsuleCollider::reflect(ClassBuilder<CapsuleCollider>& c) {
+  c.inherit<Collider>()
+      .field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("center", &CapsuleCollider::center);
+}
+
+void TerrainCollider::reflect(ClassBuilder<TerrainCollider>& c) {
+  c.inherit<Collider>()
+      .field("columns", &TerrainCollider::columns)
+      .field("rows", &TerrainCollider::rows)
+      .field("spacing", &TerrainCollider::spacing)
+      .field("heights", &TerrainCollider::heights)
+      .field("center", &TerrainCollider::center);
+}
+
+ColliderShape TerrainCollider::localShape() const {
+  TerrainShape t{columns, rows, spacing, heights};
+  if (t.heights.empty() && columns >= 2 && rows >= 2) t.heights.assign(size_t(columns) * size_t(rows), 0.0f);
+  return t;
+}
+
+float TerrainCollider::heightAt(float x, float z) const {
+  if (columns < 2 || rows < 2 || !(spacing > 0)) return center.y;
+  if (heights.size() != size_t(columns) * size_t(rows)) return center.y;
+  float gx = std::clamp((x - center.x) / spacing, 0.0f, float(columns - 1));
+  float gz = std::clamp((z - center.z) / spacing, 0.0f, float(rows - 1));
+  int c = std::min(int(gx), columns - 2), r = std::min(int(gz), rows - 2);
+  float fx = gx - float(c), fz = gz - float(r);
+  auto h = [&](int cc, int rr) { return heights[size_t(rr) * size_t(columns) + size_t(cc)]; };
+  // The same two triangles a cell is cut into for collisions: along the (c+1, r)-(c, r+1) diagonal.
+  float y = fx + fz <= 1.0f ? h(c, r) + (h(c + 1, r) - h(c, r)) * fx + (h(c, r + 1) - h(c, r)) * fz
+                            : h(c + 1, r + 1) + (h(c, r + 1) - h(c + 1, r + 1)) * (1.0f - fx) +
+                                  (h(c + 1, r) - h(c + 1, r + 1)) * (1.0f - fz);
+  return center.y + y;
+}
+
+void Collider::setTrigger(bool trigger) {
+  isTrigger = trigger;
+  if (scene_ && applied_.trigger != trigger) {
+    scene_->setTrigger(id_, trigger);
+    applied_.trigger = trigger;
+  }
+}
+
+void Collider::onEnable() {
+  if (PhysicsScene* s = PhysicsScene::of(*this)) s->attach(*this);
+}
+
+void Collider::onDisable() {
+  if (scene_) scene_->detach(*this);
+}
+
+void Collider::onDestroy() {
+  if (scene_) scene_->detach(*this);
+}
+
+Collider::~Collider() {
+  if (scene_) scene_->detach(*this);
+}
+
+// ---- rigid body ----------------------------------------------------------------------------
+
+void Rigidbody::reflect(ClassBuilder<Rigidbody>& c) {
+  c.field("isKinematic", &Rigidbody::isKinematic).field("mass", &Rigidbody::mass).field("isCharacter", &Rigidbody::isCharacter);
+}
+
+void Rigidbody::setKinematic(bool kinematic) {
+  isKinematic = kinematic;
+  if (scene_) scene_->setKinematic(bodyId(), kinematic);
+}
+
+BodyId Rigidbody::bodyId() const { return scene_ && hasObject() ? scene_->bodyOf(object()) : BodyId{}; }
+
+PhysicsWorld* Rigidbody::world() const { return scene_; }
+
+glm::vec3 Rigidbody::velocity() const { return scene_ ? scene_->linearVelocity(bodyId()) : glm::vec3(0.0f); }
+
+void Rigidbody::onEnable() {
+  leaving_ = false;
+  if (PhysicsScene* s = PhysicsScene::of(*this)) s->attach(*this);
+}
+
+void Rigidbody::onDisable() {
+  leaving_ = true;
+  if (scene_) scene_->detach(*this);
+}
+
+void Rigidbody::onDestroy() {
+  leaving_ = true;
+  if (scene_) scene_->detach(*this);
+}
+
+Rigidbody::~Rigidbody() {
+  leaving_ = true;
+  if (scene_) scene_->detach(*this);
+}
+
+void registerPhysicsClasses(Registry& r) {
+  if (r.find("BoxCollider")) return;
+  r.add<BoxCollider>("BoxCollider");
+  r.add<SphereCollider>("SphereCollider");
+  r.add<CapsuleCollider>("CapsuleCollider");
+  r.add<TerrainCollider>("TerrainCollider");
+  r.add<Rigidbody>("Rigidbody");
+}
+
+}  // namespace hb

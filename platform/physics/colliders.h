@@ -1,0 +1,132 @@
+#pragma once
+// The physics components scenes are made of: colliders (box, sphere, capsule, terrain) and the
+// rigid body. They put their Bullet objects into the scene's physics world when activated and
+// take them out when deactivated or destroyed.
+//
+// A collider belongs to the body of the nearest Rigidbody on its object or above it; without one
+// it is static and follows its own object. Static and kinematic bodies follow their objects'
+// world poses every frame; dynamic ones move their objects after the step. Sizes are in the
+// collider object's own units, so they grow with its scale.
+//
+// Trigger entries go to every enabled component of both colliders' objects, and of the objects
+// of their bodies' Rigidbodies (a horse's trigger volume on a child reports to the horse), once
+// per entry, after the physics step.
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/physics/physics_world.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace hb {
+
+class PhysicsScene;
+
+class Collider : public Component {
+ public:
+  // A trigger reports what enters it and blocks nothing. Writing the field takes effect at the
+  // next physics step; setTrigger at once.
+  bool isTrigger = false;
+
+  static void reflect(ClassBuilder<Collider>& c);
+  void setTrigger(bool trigger);
+
+  // The shape and centre in the object's own units (before its scale).
+  virtual ColliderShape localShape() const { return BoxShape{}; }
+  virtual glm::vec3 localCenter() const { return glm::vec3(0.0f); }
+
+  // In the physics world while activated (empty when it is not, or its data was refused).
+  ColliderId colliderId() const { return id_; }
+  bool inWorld() const { return scene_ != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+  ~Collider() override;
+
+ private:
+  friend class PhysicsScene;
+  PhysicsScene* scene_ = nullptr;
+  ColliderId id_;
+  uint64_t bodyKey_ = 0;   // the id of the object whose body carries it
+  ColliderDesc applied_;   // what the world was last given
+};
+
+class BoxCollider : public Collider {
+ public:
+  glm::vec3 size{1.0f};
+  glm::vec3 center{0.0f};
+  static void reflect(ClassBuilder<BoxCollider>& c);
+  ColliderShape localShape() const override { return BoxShape{size * 0.5f}; }
+  glm::vec3 localCenter() const override { return center; }
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  glm::vec3 center{0.0f};
+  static void reflect(ClassBuilder<SphereCollider>& c);
+  ColliderShape localShape() const override { return SphereShape{radius}; }
+  glm::vec3 localCenter() const override { return center; }
+};
+
+// Upright (along the object's Y); `height` counts the caps.
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;
+  glm::vec3 center{0.0f};
+  static void reflect(ClassBuilder<CapsuleCollider>& c);
+  ColliderShape localShape() const override { return CapsuleShape{radius, height}; }
+  glm::vec3 localCenter() const override { return center; }
+};
+
+// A height field from the object's origin towards +X and +Z: `columns` x `rows` samples
+// `spacing` apart, heights row by row (`heights[row * columns + column]`). Without heights it
+// is flat at the object's height.
+class TerrainCollider : public Collider {
+ public:
+  int columns = 2;
+  int rows = 2;
+  float spacing = 1.0f;
+  std::vector<float> heights;
+  glm::vec3 center{0.0f};
+  static void reflect(ClassBuilder<TerrainCollider>& c);
+  ColliderShape localShape() const override;
+  glm::vec3 localCenter() const override { return center; }
+  // The field's height at a point given in the object's own units (clamped to the grid).
+  float heightAt(float x, float z) const;
+};
+
+// A body that moves: dynamic (falls and collides) unless kinematic, or a character moved by the
+// character mover (the ridden horse, the rivals), which the kinematic flag holds where it stands.
+class Rigidbody : public Component {
+ public:
+  bool isKinematic = false;  // the field takes effect at the next physics step; setKinematic at once
+  float mass = 1.0f;
+  bool isCharacter = false;  // read when the body is made
+
+  static void reflect(ClassBuilder<Rigidbody>& c);
+  void setKinematic(bool kinematic);
+
+  BodyId bodyId() const;
+  PhysicsWorld* world() const;
+  glm::vec3 velocity() const;
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+  ~Rigidbody() override;
+
+ private:
+  friend class PhysicsScene;
+  PhysicsScene* scene_ = nullptr;
+  bool leaving_ = false;  // between the start of onDisable and the next onEnable
+};
+
+// Registers the classes above with the class registry.
+void registerPhysicsClasses(Registry& r);
+
+}  // namespace hb

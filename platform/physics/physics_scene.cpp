@@ -1,0 +1,376 @@
+#include "platform/physics/physics_scene.h"
+
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/physics/colliders.h"
+#include "platform/scene/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hb {
+
+namespace {
+
+constexpr const char* kTag = "physics";
+
+glm::vec3 scaleOf(const glm::mat4& m) {
+  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+// A shape in an object's units, grown by the object's scale.
+ColliderShape scaled(ColliderShape shape, const glm::vec3& s) {
+  if (auto* b = std::get_if<BoxShape>(&shape)) {
+    b->halfExtents *= s;
+  } else if (auto* sp = std::get_if<SphereShape>(&shape)) {
+    sp->radius *= std::max({s.x, s.y, s.z});
+  } else if (auto* c = std::get_if<CapsuleShape>(&shape)) {
+    c->radius *= std::max(s.x, s.z);
+    c->height *= s.y;
+  } else if (auto* t = std::get_if<TerrainShape>(&shape)) {
+    t->spacing *= s.x;  // a terrain is scaled alike along X and Z
+    if (s.y != 1.0f)
+      for (float& h : t->heights) h *= s.y;
+  }
+  return shape;
+}
+
+uint64_t pairOf(ColliderId a, ColliderId b) {
+  return (uint64_t(std::min(a.value, b.value)) << 32) | std::max(a.value, b.value);
+}
+
+Collider* colliderComponent(uint64_t user) { return dynamic_cast<Collider*>(detail::lookupLive(user)); }
+
+}  // namespace
+
+void installPhysics(Engine& engine) {
+  engine.physicsHooks.create = [](Engine&) -> PhysicsWorld* { return new PhysicsScene(); };
+  engine.physicsHooks.destroy = [](Engine&, PhysicsWorld* w) { delete w; };
+  engine.physicsHooks.step = [](Engine&, PhysicsWorld* w, float dt) {
+    if (auto* s = dynamic_cast<PhysicsScene*>(w)) s->frame(dt);
+    else if (w) w->step(dt);
+  };
+}
+
+PhysicsScene::~PhysicsScene() {
+  // Components may outlive the world (a scene torn down after it): they must not call back.
+  for (auto& [key, r] : records_) {
+    for (auto& ref : r.colliders)
+      if (Collider* c = ref.get()) {
+        c->scene_ = nullptr;
+        c->id_ = {};
+      }
+    if (Rigidbody* rb = r.rigidbody.get(); rb && rb->scene_ == this) rb->scene_ = nullptr;
+  }
+}
+
+PhysicsScene* PhysicsScene::of(const Object& o) {
+  Scene* s = o.scene();
+  Engine* e = s ? s->engine() : nullptr;
+  return e ? dynamic_cast<PhysicsScene*>(e->physics()) : nullptr;
+}
+
+PhysicsScene* PhysicsScene::of(const Component& c) { return c.hasObject() ? of(c.object()) : nullptr; }
+
+Rigidbody* PhysicsScene::owningRigidbody(Object& o) {
+  for (Object* p = &o; p; p = p->parent())
+    for (auto& comp : p->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && !rb->leaving_ && rb->isActiveAndEnabled()) return rb;
+  return nullptr;
+}
+
+BodyId PhysicsScene::bodyOf(const Object& o) const {
+  auto it = records_.find(o.id());
+  return it == records_.end() ? BodyId{} : it->second.body;
+}
+
+BodyId PhysicsScene::characterOf(const Object& o) const {
+  BodyId b = bodyOf(o);
+  return b && type(b) == BodyType::Character ? b : BodyId{};
+}
+
+BodyId PhysicsScene::makeBody(Object& owner, Rigidbody* rb) {
+  BodyDesc d;
+  d.position = owner.worldPosition();
+  d.rotation = owner.worldRotation();
+  if (rb) {
+    d.type = rb->isCharacter ? BodyType::Character : BodyType::Rigid;
+    d.kinematic = rb->isKinematic;
+    if (!(std::isfinite(rb->mass) && rb->mass > 0) && !rb->isCharacter) {
+      log::error(kTag, "{}: Rigidbody: the mass must be above 0, found {}; it weighs 1", owner.path(), rb->mass);
+      rb->mass = 1.0f;
+    }
+    d.mass = rb->mass;
+  }
+  return addBody(d);
+}
+
+PhysicsScene::Record& PhysicsScene::recordFor(Object& owner, Rigidbody* rb) {
+  auto [it, fresh] = records_.try_emplace(owner.id());
+  Record& r = it->second;
+  if (fresh) {
+    r.object = &owner;
+    r.rigidbody = rb;
+    r.body = makeBody(owner, rb);
+    r.appliedMass = rb ? rb->mass : 0.0f;
+    r.lastPosition = owner.worldPosition();
+    r.lastRotation = owner.worldRotation();
+    return r;
+  }
+  if (r.rigidbody.get() != rb) {
+    // The body changed kind (a Rigidbody came or went): a new body takes over its colliders.
+    BodyId old = r.body;
+    r.rigidbody = rb;
+    r.body = makeBody(owner, rb);
+    r.appliedMass = rb ? rb->mass : 0.0f;
+    for (auto& ref : r.colliders)
+      if (Collider* c = ref.get()) {
+        PhysicsWorld::remove(c->id_);
+        c->applied_ = describe(*c, r);
+        c->id_ = addCollider(r.body, c->applied_);
+      }
+    PhysicsWorld::remove(old);
+  }
+  return r;
+}
+
+void PhysicsScene::dropIfUnused(uint64_t key) {
+  auto it = records_.find(key);
+  if (it == records_.end()) return;
+  Record& r = it->second;
+  Rigidbody* rb = r.rigidbody.get();
+  if (!r.colliders.empty() || (rb && rb->scene_ == this)) return;
+  PhysicsWorld::remove(r.body);
+  records_.erase(it);
+}
+
+ColliderDesc PhysicsScene::describe(const Collider& c, const Record& r) const {
+  const Object& o = c.object();
+  glm::mat4 m = o.worldMatrix();
+  const Object* owner = r.object.get();
+  glm::vec3 bodyPos = owner ? owner->worldPosition() : glm::vec3(0.0f);
+  glm::quat bodyRot = owner ? owner->worldRotation() : glm::quat(1, 0, 0, 0);
+  glm::quat back = glm::inverse(bodyRot);
+
+  ColliderDesc d;
+  d.shape = scaled(c.localShape(), scaleOf(m));
+  d.center = back * (glm::vec3(m * glm::vec4(c.localCenter(), 1.0f)) - bodyPos);
+  d.rotation = back * o.worldRotation();
+  d.trigger = c.isTrigger;
+  d.enabled = true;
+  d.user = c.id();
+  return d;
+}
+
+// ---- attaching -----------------------------------------------------------------------------
+
+void PhysicsScene::attach(Collider& c) {
+  if (c.scene_) return;
+  Rigidbody* rb = owningRigidbody(c.object());
+  Object& owner = rb ? rb->object() : c.object();
+  Record& r = recordFor(owner, rb);
+  ColliderDesc d = describe(c, r);
+  if (std::string err = validateShape(d.shape); !err.empty()) {
+    log::error(kTag, "{}: {}: {}; it has no collider", c.object().path(), c.className(), err);
+    dropIfUnused(owner.id());
+    return;
+  }
+  ColliderId id = addCollider(r.body, d);
+  if (!id) {
+    dropIfUnused(owner.id());
+    return;
+  }
+  c.scene_ = this;
+  c.id_ = id;
+  c.bodyKey_ = owner.id();
+  c.applied_ = d;
+  r.colliders.emplace_back(&c);
+}
+
+void PhysicsScene::quietlyDetach(Collider& c) {
+  PhysicsWorld::remove(c.id_);
+  auto it = records_.find(c.bodyKey_);
+  if (it != records_.end()) std::erase_if(it->second.colliders, [&c](const Ref<Collider>& r) { return r.id() == c.id(); });
+  c.scene_ = nullptr;
+  c.id_ = {};
+}
+
+void PhysicsScene::detach(Collider& c) {
+  if (c.scene_ != this) return;
+  uint64_t key = c.bodyKey_;
+  quietlyDetach(c);
+  dropIfUnused(key);
+}
+
+void PhysicsScene::attach(Rigidbody& rb) {
+  if (rb.scene_ == this) return;
+  rb.scene_ = this;
+  // Colliders on its object and below now belong to its body, unless a nearer Rigidbody has them.
+  std::vector<Collider*> moving;
+  for (auto& [key, r] : records_) {
+    if (r.rigidbody.get() == &rb) continue;
+    for (auto& ref : r.colliders)
+      if (Collider* c = ref.get(); c && owningRigidbody(c->object()) == &rb) moving.push_back(c);
+  }
+  for (Collider* c : moving) detach(*c);
+  recordFor(rb.object(), &rb);
+  for (Collider* c : moving) attach(*c);
+}
+
+void PhysicsScene::detach(Rigidbody& rb) {
+  if (rb.scene_ != this) return;
+  rb.scene_ = nullptr;
+  auto it = records_.find(rb.object().id());
+  if (it == records_.end() || it->second.rigidbody.get() != &rb) return;
+  // Its colliders go back to whatever carries them now: a Rigidbody further up, or their own
+  // static bodies.
+  std::vector<Collider*> moving;
+  for (auto& ref : it->second.colliders)
+    if (Collider* c = ref.get()) moving.push_back(c);
+  for (Collider* c : moving) quietlyDetach(*c);
+  dropIfUnused(rb.object().id());
+  for (Collider* c : moving) attach(*c);
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void PhysicsScene::syncFromObjects() {
+  for (auto it = records_.begin(); it != records_.end();) {
+    Record& r = it->second;
+    Object* o = r.object.get();
+    if (!o) {
+      // The object went without its components being switched off: forget its body.
+      for (auto& ref : r.colliders)
+        if (Collider* c = ref.get()) {
+          c->scene_ = nullptr;
+          c->id_ = {};
+        }
+      PhysicsWorld::remove(r.body);
+      it = records_.erase(it);
+      continue;
+    }
+    if (Rigidbody* rb = r.rigidbody.get()) {
+      if (rb->isKinematic != isKinematic(r.body)) setKinematic(r.body, rb->isKinematic);
+      if (rb->mass != r.appliedMass) {
+        setMass(r.body, rb->mass);  // a bad mass is logged and left as it was
+        r.appliedMass = rb->mass;
+      }
+    }
+    glm::vec3 p = o->worldPosition();
+    glm::quat q = o->worldRotation();
+    if (p != r.lastPosition || q != r.lastRotation) {
+      setTransform(r.body, p, q);
+      r.lastPosition = p;
+      r.lastRotation = q;
+    }
+    for (auto& ref : r.colliders) {
+      Collider* c = ref.get();
+      if (!c) continue;
+      ColliderDesc d = describe(*c, r);
+      ColliderDesc& was = c->applied_;
+      if (d.trigger != was.trigger) setTrigger(c->id_, d.trigger);
+      if (d.center != was.center || d.rotation != was.rotation) setPlacement(c->id_, d.center, d.rotation);
+      if (!(d.shape == was.shape)) {
+        if (std::string err = validateShape(d.shape); err.empty())
+          setShape(c->id_, d.shape);
+        else
+          log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
+      }
+      was = d;
+    }
+    ++it;
+  }
+}
+
+void PhysicsScene::writeBack() {
+  for (auto& [key, r] : records_) {
+    Rigidbody* rb = r.rigidbody.get();
+    Object* o = r.object.get();
+    if (!rb || !o || type(r.body) != BodyType::Rigid || isKinematic(r.body)) continue;
+    BodyPose pose = transform(r.body);
+    o->setWorldPosition(pose.position);
+    o->setWorldRotation(pose.rotation);
+    r.lastPosition = o->worldPosition();
+    r.lastRotation = o->worldRotation();
+  }
+}
+
+void PhysicsScene::deliver() {
+  const std::vector<TriggerEntry> list = entries();
+  if (list.empty()) return;
+  auto live = [this](Collider* c) { return c && c->scene_ == this && isEnabled(c->id_); };
+
+  // Each side of an overlap is told to the collider's object and to the object of its body.
+  // An object is told once that another body came in, however many of their colliders touch:
+  // a horse whose capsule and trigger volume both reach a hurdle loses stamina for one hurdle.
+  struct Side {
+    uint64_t object = 0, owner = 0;  // the collider's object and its body's object
+  };
+  auto sideOf = [](const Collider* c) { return Side{c->object().id(), c->bodyKey_}; };
+  struct Link {
+    Side x, y;
+  };
+  std::vector<Link> links;  // the overlaps that already link two bodies
+  std::vector<uint64_t> fresh;
+  for (const TriggerEntry& e : list) fresh.push_back(pairOf(e.a, e.b));
+  std::sort(fresh.begin(), fresh.end());
+  for (auto [p, q] : overlaps()) {
+    if (std::binary_search(fresh.begin(), fresh.end(), pairOf(p, q))) continue;
+    Collider* cp = colliderComponent(user(p));
+    Collider* cq = colliderComponent(user(q));
+    if (live(cp) && live(cq)) links.push_back({sideOf(cp), sideOf(cq)});
+  }
+  auto alreadyIn = [&links](uint64_t receiver, uint64_t otherBody) {
+    for (const Link& l : links)
+      if (((l.x.object == receiver || l.x.owner == receiver) && l.y.owner == otherBody) ||
+          ((l.y.object == receiver || l.y.owner == receiver) && l.x.owner == otherBody))
+        return true;
+    return false;
+  };
+
+  auto tell = [&](Collider* selfStart, Collider* otherStart) {
+    Ref<Collider> selfRef(selfStart), otherRef(otherStart);
+    Side self = sideOf(selfStart);
+    uint64_t otherBody = otherStart->bodyKey_;
+    std::vector<uint64_t> receivers{self.object};
+    if (self.owner != self.object) receivers.push_back(self.owner);
+    for (uint64_t r : receivers) {
+      if (alreadyIn(r, otherBody)) continue;
+      auto* o = dynamic_cast<Object*>(detail::lookupLive(r));
+      if (!o) continue;
+      std::vector<Ref<Component>> targets;
+      for (auto& comp : o->components()) targets.emplace_back(comp.get());
+      for (auto& t : targets) {
+        Collider* sc = selfRef.get();
+        Collider* oc = otherRef.get();
+        if (!live(sc) || !live(oc)) return;
+        Component* comp = t.get();
+        if (!comp || !comp->isActiveAndEnabled()) continue;
+        Object& other = oc->object();
+        comp->onTriggerEnter(TriggerInfo{&other, oc, other.tag(), other.name()});
+      }
+    }
+  };
+
+  for (const TriggerEntry& e : list) {
+    Collider* a = colliderComponent(e.userA);
+    Collider* b = colliderComponent(e.userB);
+    // A handler of an earlier entry may have switched one of them off: then this one is gone
+    // (a checkpoint deactivated at its first touch is not collected again).
+    if (!live(a) || !live(b)) continue;
+    Side sa = sideOf(a), sb = sideOf(b);
+    tell(a, b);
+    if (live(a) && live(b)) tell(b, a);
+    links.push_back({sa, sb});
+  }
+}
+
+void PhysicsScene::frame(float dt) {
+  syncFromObjects();
+  step(dt);
+  writeBack();
+  deliver();
+}
+
+}  // namespace hb
