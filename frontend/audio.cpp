@@ -8,10 +8,32 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace hb::fe {
 
 namespace {
 int mixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+#if defined(__linux__)
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card ALSA prints a screenful while SDL looks for a device; the game says it
+// once in its own words instead. The library stays loaded for SDL to use.
+void silenceAlsa() {
+#if defined(__linux__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
+#endif
+}
 }  // namespace
 
 Audio::~Audio() { close(); }
@@ -19,6 +41,7 @@ Audio::~Audio() { close(); }
 bool Audio::open(const AudioOptions& options) {
   if (open_) return true;
   if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+  silenceAlsa();
   std::string why;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();

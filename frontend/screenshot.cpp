@@ -1,5 +1,8 @@
 #include "frontend/screenshot.h"
 
+#include "frontend/window.h"
+#include "platform/core/log.h"
+
 #include <epoxy/gl.h>
 #include <fmt/core.h>
 
@@ -58,6 +61,18 @@ bool writePng(const Image& image, const std::filesystem::path& path, std::string
 
 bool writeScreenshot(const std::filesystem::path& path, glm::ivec2 size, std::string& error) {
   return writePng(readFramebuffer(size), path, error);
+}
+
+bool GlScreenshotService::capture(const std::filesystem::path& png) {
+  error_.clear();
+  if (!window_.isOpen()) {
+    error_ = fmt::format("{}: no window to capture", png.string());
+  } else if (writeScreenshot(png, window_.drawableSize(), error_)) {
+    log::info("screenshots", "wrote {}", png.string());
+    return true;
+  }
+  log::warn("screenshots", "{}", error_);
+  return false;
 }
 
 }  // namespace hb::fe

@@ -143,7 +143,8 @@ uniform vec3 uBelow;
 layout(location = 0) out vec4 oColour;
 void main() {
   float h = normalize(vDir).y;
-  vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, sqrt(h)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
+  float up = clamp(h * 2.5, 0.0, 1.0);
+  vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, up * (2.0 - up)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
   oColour = vec4(c, 1.0);
 }
 )";
@@ -174,7 +175,7 @@ in float vAlpha;
 layout(location = 0) out vec4 oColour;
 void main() {
   float r = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
-  oColour = vec4(0.0, 0.0, 0.0, vAlpha * r * r);
+  oColour = vec4(0.0, 0.0, 0.0, vAlpha * r * (2.0 - r));
 }
 )";
 

@@ -40,9 +40,10 @@ double wave(Wave w, double phase) {  // phase in cycles
     case Wave::Triangle: return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
     case Wave::Saw: return 2.0 * p - 1.0;
     case Wave::SoftSquare: {
-      // A few odd harmonics: bright but not harsh.
-      double s = std::sin(kTwoPi * p) + std::sin(3 * kTwoPi * p) / 3.0 + std::sin(5 * kTwoPi * p) / 5.0;
-      return s * 0.8;
+      // A few odd harmonics, bright but not harsh: sin x + sin 3x / 3 + sin 5x / 5 from one sine.
+      double x = std::sin(kTwoPi * p), x2 = x * x;
+      double s3 = x * (3.0 - 4.0 * x2), s5 = x * (5.0 - 20.0 * x2 + 16.0 * x2 * x2);
+      return (x + s3 / 3.0 + s5 / 5.0) * 0.8;
     }
   }
   return 0.0;
@@ -61,15 +62,18 @@ class Track {
             double release = 0.02, double decay = 0.0, double vibDepth = 0.0, double vibHz = 0.0) {
     size_t s0 = index(start), s1 = index(start + dur);
     double phase = 0.0;
+    // Glide and decay step by a constant factor per sample.
+    const double n = static_cast<double>(std::max<size_t>(s1 - s0, 1));
+    const double glide = f0 == f1 ? 1.0 : std::pow(f1 / f0, 1.0 / n);
+    const double fade = decay > 0.0 ? std::exp(-1.0 / (decay * rate_)) : 1.0;
+    double f = f0, gain = 1.0;
     for (size_t i = s0; i < s1; ++i) {
       double t = static_cast<double>(i - s0) / rate_;
-      double x = dur > 0.0 ? t / dur : 0.0;
-      double f = f0 * std::pow(f1 / f0, x);
-      if (vibDepth > 0.0) f *= 1.0 + vibDepth * std::sin(kTwoPi * vibHz * t);
-      phase += f / rate_;
-      double env = envelope(t, dur, attack, release);
-      if (decay > 0.0) env *= std::exp(-t / decay);
-      buf_[i] += static_cast<float>(amp * env * wave(w, phase));
+      double fi = vibDepth > 0.0 ? f * (1.0 + vibDepth * std::sin(kTwoPi * vibHz * t)) : f;
+      phase += fi / rate_;
+      buf_[i] += static_cast<float>(amp * gain * envelope(t, dur, attack, release) * wave(w, phase));
+      f *= glide;
+      gain *= fade;
     }
   }
 

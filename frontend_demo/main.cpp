@@ -174,9 +174,9 @@ void buildHorses(FrameScene& f) {
   f.camera.position = {9.0f, 2.6f, 4.0f};
   f.camera.target = {0.0f, 1.0f, 0.0f};
   f.camera.fovYDegrees = 50.0f;
-  DrawItem ground = item(MeshKind::Plane, at({0, 0, 0}, 0, {60, 1, 60}));
+  DrawItem ground = item(MeshKind::Plane, at({0, 0, 0}, 0, {400, 1, 400}));
   ground.texture = static_cast<uint16_t>(TextureKind::Grass);
-  ground.uvScale = {12, 12};
+  ground.uvScale = {80, 80};
   f.items.push_back(ground);
   const glm::vec4 coats[4] = {{0.55f, 0.36f, 0.22f, 1}, {0.95f, 0.93f, 0.9f, 1}, {0.25f, 0.22f, 0.2f, 1},
                               {0.75f, 0.55f, 0.3f, 1}};

@@ -355,6 +355,22 @@ TEST_F(Render, ScreenshotsAreThePictureAsPng) {
   EXPECT_NE(error.find("empty.png"), std::string::npos);
   EXPECT_FALSE(writePng(frame, "/proc/no/such/dir/x.png", error));
   EXPECT_NE(error.find("x.png"), std::string::npos);
+
+  // The service the game's screenshot key uses writes the same picture.
+  renderer().render(scene, nullptr, kSize, 0.0f);
+  GlScreenshotService service(gl_->window);
+  ScreenshotService& shots = service;
+  ASSERT_TRUE(shots.capture(dir / "Image2.png")) << service.lastError();
+  gl_->window.swap();
+  data = stbi_load((dir / "Image2.png").string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(std::equal(frame.rgba.begin(), frame.rgba.end(), data));
+  stbi_image_free(data);
+  Window closed;
+  GlScreenshotService none(closed);
+  EXPECT_FALSE(none.capture(dir / "Image3.png"));
+  EXPECT_NE(none.lastError().find("no window"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Image3.png"));
   std::filesystem::remove_all(dir);
 }
 
