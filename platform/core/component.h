@@ -27,6 +27,9 @@ class Component : public Identified {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  // Destruction was asked for: the component is still in memory until the end of the frame,
+  // but nothing may call it any more.
+  bool destroyRequested() const { return destroyPending_; }
 
   // The class as registered (name, fields, operations); set when the component is made.
   const ClassInfo* classInfo() const;

@@ -9,6 +9,9 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cassert>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +55,9 @@ struct FieldInfo {
   std::function<std::string(Component&, const Json&, RefResolver&)> load;
   // The current value as text (scenario scripts compare it).
   std::function<std::string(const Component&)> text;
+  // For reference fields (Ref<T>, vector<Ref<T>>): the objects referred to now, one per entry,
+  // nullptr where the reference is unset or its target is gone. Empty for other fields.
+  std::function<std::vector<Object*>(const Component&)> objects;
 };
 
 struct OperationInfo {
@@ -108,6 +114,10 @@ struct FieldTraits<int> {
   static const char* name() { return "int"; }
   static std::string load(int& v, const Json& j, RefResolver&) {
     if (!j.is_number_integer()) return fmt::format("expected an integer, found {}", jsonKind(j));
+    // A number past the range of an int would wrap around into a different value.
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                                       : j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX;
+    if (!fits) return fmt::format("expected an integer from {} to {}, found {}", INT_MIN, INT_MAX, j.dump());
     v = j.get<int>();
     return {};
   }
@@ -176,9 +186,16 @@ template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const char* name() { return "enumeration"; }
   static std::string load(E& v, const Json& j, RefResolver&) {
+    std::string all;
+    for (auto& [n, value] : EnumNames<E>::names) all += fmt::format("{}\"{}\"", all.empty() ? "" : ", ", n);
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-      return {};
+      // Only the numbers of named values: anything else would be a value no code expects.
+      for (auto& [n, value] : EnumNames<E>::names)
+        if (j.get<int64_t>() == static_cast<int64_t>(value)) {
+          v = value;
+          return {};
+        }
+      return fmt::format("expected one of {} (or its number), found {}", all, j.dump());
     }
     if (j.is_string()) {
       for (auto& [n, value] : EnumNames<E>::names)
@@ -186,8 +203,6 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
           v = value;
           return {};
         }
-      std::string all;
-      for (auto& [n, value] : EnumNames<E>::names) all += fmt::format("{}\"{}\"", all.empty() ? "" : ", ", n);
       return fmt::format("expected one of {}, found \"{}\"", all, j.get<std::string>());
     }
     return fmt::format("expected a name or a number, found {}", jsonKind(j));
@@ -260,6 +275,32 @@ struct FieldTraits<std::vector<T>> {
 // ---- registration --------------------------------------------------------------------------
 
 namespace detail {
+// The object a reference leads to: the object itself, or the one its component sits on.
+template <typename T>
+Object* objectOf(T* target) {
+  if constexpr (std::is_same_v<T, Object>) return target;
+  else return target && target->hasObject() ? &target->object() : nullptr;
+}
+template <typename M>
+struct RefTargets {
+  static constexpr bool isReference = false;
+};
+template <typename T>
+struct RefTargets<Ref<T>> {
+  static constexpr bool isReference = true;
+  static std::vector<Object*> objects(const Ref<T>& r) { return {objectOf(r.get())}; }
+};
+template <typename T>
+struct RefTargets<std::vector<Ref<T>>> {
+  static constexpr bool isReference = true;
+  static std::vector<Object*> objects(const std::vector<Ref<T>>& v) {
+    std::vector<Object*> out;
+    out.reserve(v.size());
+    for (auto& r : v) out.push_back(objectOf(r.get()));
+    return out;
+  }
+};
+
 template <typename A>
 struct ArgOf;
 template <> struct ArgOf<int> { static constexpr ArgKind kind = ArgKind::Int; };
@@ -299,6 +340,8 @@ class ClassBuilder {
       return FieldTraits<M>::load(static_cast<T&>(c).*member, j, r);
     };
     f.text = [member](const Component& c) { return FieldTraits<M>::text(static_cast<const T&>(c).*member); };
+    if constexpr (detail::RefTargets<M>::isReference)
+      f.objects = [member](const Component& c) { return detail::RefTargets<M>::objects(static_cast<const T&>(c).*member); };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -341,6 +384,11 @@ template <typename T>
 ClassInfo& Registry::add(std::string name) {
   static_assert(std::is_base_of_v<Component, T>, "only components are registered");
   static_assert(std::is_default_constructible_v<T>, "scene files make components by name");
+  // A second registration keeps the first: components already made point to its ClassInfo.
+  if (auto it = byName_.find(name); it != byName_.end()) {
+    assert(it->second->type == std::type_index(typeid(T)) && "two classes registered under one name");
+    return *it->second;
+  }
   auto info = std::make_unique<ClassInfo>();
   info->name = name;
   info->type = typeid(T);

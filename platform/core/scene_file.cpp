@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -30,6 +31,17 @@ std::string lineColumn(std::string_view text, size_t byte) {
   return fmt::format("line {}, column {}", line, col);
 }
 
+// A key as one JSON-pointer segment: "Rail/Button.onClick" is "Rail~1Button.onClick".
+std::string seg(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return "/" + out;
+}
+
 struct Prefab {
   Json body;
   std::string file;
@@ -39,6 +51,8 @@ struct Prefab {
 struct Pending {
   Json path;
   Object* owner;
+  const Component* component;  // with `field`: which field asked, so a later value replaces it
+  std::string field;
   std::function<std::string(Object*)> apply;
   std::string file;
   std::string pointer;
@@ -49,7 +63,7 @@ class Loader : public RefResolver {
   Loader(const Registry& reg) : registry_(reg) {}
 
   void defer(const Json& path, std::function<std::string(Object*)> apply) override {
-    pending_.push_back({path, owner_, std::move(apply), file_, pointer_});
+    pending_.push_back({path, owner_, component_, field_, std::move(apply), file_, pointer_});
   }
   Object* fieldOwner() const override { return owner_; }
 
@@ -72,7 +86,7 @@ class Loader : public RefResolver {
     if (!doc.is_object()) fail(f, "", "expected an object with \"objects\" (and optionally \"prefabs\", \"imports\")");
     for (auto& [k, v] : doc.items())
       if (k != "imports" && k != "prefabs" && k != "objects")
-        fail(f, "/" + k, fmt::format("unknown key \"{}\"; expected \"imports\", \"prefabs\" or \"objects\"", k));
+        fail(f, seg(k), fmt::format("unknown key \"{}\"; expected \"imports\", \"prefabs\" or \"objects\"", k));
     if (doc.contains("imports")) {
       const Json& imp = doc["imports"];
       if (!imp.is_array()) fail(f, "/imports", "expected an array of file names");
@@ -94,7 +108,7 @@ class Loader : public RefResolver {
     if (doc.contains("prefabs")) {
       const Json& pf = doc["prefabs"];
       if (!pf.is_object()) fail(f, "/prefabs", "expected an object of named prefabs");
-      for (auto& [name, body] : pf.items()) prefabs_[name] = {body, f, "/prefabs/" + name};
+      for (auto& [name, body] : pf.items()) prefabs_[name] = {body, f, "/prefabs" + seg(name)};
     }
   }
 
@@ -108,14 +122,18 @@ class Loader : public RefResolver {
       std::string name = j["prefab"].get<std::string>();
       auto it = prefabs_.find(name);
       if (it == prefabs_.end()) fail(file, ptr + "/prefab", fmt::format("no prefab named \"{}\"", name));
+      if (std::find(building_.begin(), building_.end(), name) != building_.end())
+        fail(file, ptr + "/prefab", fmt::format("prefab \"{}\" contains itself", name));
+      building_.push_back(name);
       o = build(it->second.body, it->second.file, it->second.pointer, depth + 1);
+      building_.pop_back();
     } else {
       o = std::make_unique<Object>();
     }
     static const std::set<std::string> keys = {"name", "tag", "layer", "active", "position", "rotation",
                                                "scale", "prefab", "set", "components", "children"};
     for (auto& [k, v] : j.items())
-      if (!keys.count(k)) fail(file, ptr + "/" + k, fmt::format("unknown key \"{}\" in an object", k));
+      if (!keys.count(k)) fail(file, ptr + seg(k), fmt::format("unknown key \"{}\" in an object", k));
 
     auto str = [&](const char* key) {
       if (!j[key].is_string()) fail(file, ptr + "/" + key, fmt::format("expected a text, found {}", jsonKind(j[key])));
@@ -171,7 +189,7 @@ class Loader : public RefResolver {
         comp.setEnabled(v.get<bool>());
         continue;
       }
-      loadField(o, comp, k, v, file, ptr + "/" + k);
+      loadField(o, comp, k, v, file, ptr + seg(k));
     }
   }
 
@@ -180,7 +198,12 @@ class Loader : public RefResolver {
     const ClassInfo* info = comp.classInfo();
     const FieldInfo* f = info->field(name);
     if (!f) fail(file, ptr, fmt::format("{} has no field \"{}\"", info->name, name));
+    // A "set" over a prefab's field replaces its value, references and all: the prefab's own
+    // deferred references would otherwise land in the replaced value later.
+    std::erase_if(pending_, [&](const Pending& p) { return p.component == &comp && p.field == name; });
     owner_ = &o;
+    component_ = &comp;
+    field_ = name;
     file_ = file;
     pointer_ = ptr;
     std::string e = f->load(comp, v, *this);
@@ -191,7 +214,7 @@ class Loader : public RefResolver {
   void applySets(Object& o, const Json& sets, const std::string& file, const std::string& ptr) {
     if (!sets.is_object()) fail(file, ptr, "expected an object of \"path/Class.field\": value");
     for (auto& [key, v] : sets.items()) {
-      std::string p = ptr + "/" + key;
+      std::string p = ptr + seg(key);
       size_t slash = key.rfind('/');
       std::string objPath = slash == std::string::npos ? "" : key.substr(0, slash);
       std::string cf = slash == std::string::npos ? key : key.substr(slash + 1);
@@ -270,7 +293,10 @@ class Loader : public RefResolver {
   const Registry& registry_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<Pending> pending_;
+  std::vector<std::string> building_;  // the prefabs being built, outermost first
   Object* owner_ = nullptr;
+  const Component* component_ = nullptr;
+  std::string field_;
   std::string file_, pointer_;
 };
 

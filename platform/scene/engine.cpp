@@ -27,6 +27,13 @@ struct Engine::Defaults {
   NullScreenshotService screenshots;
 };
 
+// What a scene leaves in the engine: its delayed calls, its sequences, the UI's hold on it.
+static void clearSceneWork(Engine& e) {
+  e.calls.clear();
+  e.sequences.clear();
+  e.ui.reset();
+}
+
 Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaults>()) {
   store = defaults_->store.get();
   ads = &defaults_->ads;
@@ -36,10 +43,9 @@ Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaul
 }
 
 Engine::~Engine() {
-  calls.clear();
-  sequences.clear();
-  ui.reset();
+  clearSceneWork(*this);
   scene_.reset();
+  clearSceneWork(*this);
   if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
   physics_ = nullptr;
 }
@@ -72,14 +78,20 @@ void Engine::reloadScene() {
 
 std::string Engine::openScene(int index) {
   pending_.reset();
+  if (index < 0 || index >= static_cast<int>(sceneList_.size())) {
+    std::string e = fmt::format("there is no scene at build position {}", index);
+    log::error("scene", "{}; staying in \"{}\"", e, sceneName());
+    return e;
+  }
   return replaceScene(index);
 }
 
 Scene& Engine::openEmptyScene(std::string name) {
-  calls.clear();
-  sequences.clear();
-  ui.reset();
+  clearSceneWork(*this);
   scene_.reset();
+  // The ending scene's disable and destroy callbacks may still post calls or start sequences:
+  // they end with it too.
+  clearSceneWork(*this);
   if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
   physics_ = physicsHooks.create ? physicsHooks.create(*this) : nullptr;
   scene_ = std::make_unique<Scene>(std::move(name), this);
@@ -121,7 +133,14 @@ void Engine::applyPendingChange() {
 }
 
 uint64_t Engine::startSequence(Component& owner, Sequence s) {
-  return sequences.start(std::move(s), owner.object().id(), clock.time, clock.realTime);
+  // A sequence ends when its object is deactivated, so one on an inactive object would never
+  // be ended by anything but the scene, and could outlive the component it runs.
+  if (!owner.hasObject() || !owner.object().activeInHierarchy() || owner.destroyRequested()) {
+    log::warn("scene", "a sequence of {} on {} was not started: its object is inactive or it is being destroyed",
+              owner.className(), owner.hasObject() ? owner.object().path() : "no object");
+    return 0;
+  }
+  return sequences.start(std::move(s), owner.object().id(), clock.time, clock.realTime, owner.id());
 }
 
 void Engine::frame(float realDt) {

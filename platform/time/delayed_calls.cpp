@@ -21,14 +21,15 @@ int DelayedCalls::run(double now) {
     auto it = queue_.begin();
     while (it != queue_.end() && it->due <= now && it->order >= limit) ++it;
     if (it == queue_.end() || it->due > now) break;
-    Call call = std::move(*it);
-    queue_.erase(it);  // off the queue before it runs
-    if (++ran > kMaxPerFrame) {
+    if (ran >= kMaxPerFrame) {  // checked before taking the call, so it waits rather than being lost
       log::error("time", "more than {} delayed calls in one frame: possible infinite loop; the rest wait", kMaxPerFrame);
       break;
     }
+    Call call = std::move(*it);
+    queue_.erase(it);  // off the queue before it runs
+    ++ran;
     Component* target = call.target.get();
-    if (!target) continue;  // the target is gone: the call is dropped
+    if (!target || target->destroyRequested()) continue;  // the target is gone: the call is dropped
     std::string err = Registry::call(*target, call.op, call.arg);
     if (!err.empty()) log::error("time", "delayed call dropped: {}", err);
   }

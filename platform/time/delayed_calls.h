@@ -6,8 +6,8 @@
 #include "platform/core/registry.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace hb {
 
@@ -32,7 +32,7 @@ class DelayedCalls {
     std::string op;
     ArgValue arg;
   };
-  std::vector<Call> queue_;  // kept sorted by (due, order)
+  std::deque<Call> queue_;  // kept sorted by (due, order); due calls leave from the front
   uint64_t nextOrder_ = 0;
 };
 

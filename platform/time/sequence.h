@@ -70,7 +70,9 @@ class Sequencer {
  public:
   ~Sequencer() { clear(); }
   // Runs the sequence at once up to its first wait. Returns an id that stop() accepts.
-  uint64_t start(Sequence s, uint64_t owner, double now, double realNow);
+  // `component` (an id, optional) is the component whose code the sequence runs: once it is
+  // destroyed the sequence is never resumed again.
+  uint64_t start(Sequence s, uint64_t owner, double now, double realNow, uint64_t component = 0);
   // Resumes every sequence whose wait is over.
   void run(double now, double realNow);
   void stop(uint64_t id);
@@ -83,16 +85,21 @@ class Sequencer {
   struct Entry {
     uint64_t id;
     uint64_t owner;
+    uint64_t component;
     Sequence::Handle h;
     double wake;
-    bool realtime;
+    bool realtime = false;
     bool cancelled = false;
     bool resuming = false;
+    bool zeroWait = false;  // the last wait was wait(0): resume on the next run, not this one
+    uint64_t lastRun = 0;   // the run in which it last resumed
   };
   void resume(Entry& e, double now, double realNow);
   void sweep();
+  bool componentGone(const Entry& e) const;
   std::list<Entry> entries_;
   uint64_t nextId_ = 1;
+  uint64_t runs_ = 0;
 };
 
 }  // namespace hb

@@ -1,0 +1,239 @@
+// The component lifecycle as the frame loop drives it: awake, enable, start, update,
+// after-update, disable, destroy; and changes to the tree while it is walked.
+#include "core_support.h"
+
+#include "platform/scene/engine.h"
+
+#include <gtest/gtest.h>
+
+namespace hb {
+namespace {
+
+using test::journal;
+using test::Recorder;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::registerCoreTestClasses();
+    journal().clear();
+    scene = &engine.openEmptyScene("Test");
+  }
+  Engine engine;
+  Scene* scene = nullptr;
+};
+
+TEST_F(Lifecycle, FirstFrameRunsStartBeforeUpdateAndStartOnlyOnce) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  o.add<Recorder>("a");
+  EXPECT_EQ(journal().joined(), "a:awake a:enable") << "awake and enable run when the component arrives";
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "a:awake a:enable a:start a:update a:late");
+  journal().clear();
+  engine.frame(kDt);
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "a:update a:late a:update a:late");
+}
+
+TEST_F(Lifecycle, UpdatesRunOnlyWhileEnabledAndActive) {
+  Object& parent = scene->attach(std::make_unique<Object>("Parent"));
+  Object& child = parent.addChild("Child");
+  auto& r = child.add<Recorder>("a");
+  engine.frame(kDt);  // started
+  journal().clear();
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool updates;
+  };
+  const Step steps[] = {
+      {"component disabled", [&] { r.setEnabled(false); }, false},
+      {"component enabled again", [&] { r.setEnabled(true); }, true},
+      {"own object off", [&] { child.setActive(false); }, false},
+      {"own object on", [&] { child.setActive(true); }, true},
+      {"parent off", [&] { parent.setActive(false); }, false},
+      {"component disabled under an inactive parent", [&] { r.setEnabled(false); }, false},
+      {"parent on, component still disabled", [&] { parent.setActive(true); }, false},
+      {"component enabled", [&] { r.setEnabled(true); }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    journal().clear();
+    engine.frame(kDt);
+    EXPECT_EQ(journal().count("a:update"), s.updates ? 1 : 0) << s.what;
+    EXPECT_EQ(journal().count("a:late"), s.updates ? 1 : 0) << s.what;
+  }
+  EXPECT_EQ(journal().count("a:start"), 0) << "start ran once, on the first frame";
+}
+
+TEST_F(Lifecycle, TogglingTheParentCallsEnableAndDisableEveryTimeAndAwakeOnce) {
+  Object& parent = scene->attach(std::make_unique<Object>("Parent"));
+  Object& child = parent.addChild("Child");
+  child.add<Recorder>("a");
+  engine.frame(kDt);
+  for (int i = 0; i < 3; ++i) {
+    parent.setActive(false);
+    engine.frame(kDt);
+    parent.setActive(true);
+    engine.frame(kDt);
+  }
+  parent.setActive(false);
+  parent.setActive(false);  // no change: no callback
+  EXPECT_EQ(journal().count("a:awake"), 1);
+  EXPECT_EQ(journal().count("a:start"), 1);
+  EXPECT_EQ(journal().count("a:enable"), 4);
+  EXPECT_EQ(journal().count("a:disable"), 4);
+}
+
+TEST_F(Lifecycle, AComponentOnAnInactiveObjectWaitsForItsFirstActivation) {
+  auto made = std::make_unique<Object>("Dialog");
+  made->setActive(false);
+  made->add<Recorder>("a");
+  Object& dialog = scene->attach(std::move(made));
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "") << "nothing runs on an object that was never active";
+
+  dialog.setActive(true);
+  EXPECT_EQ(journal().joined(), "a:awake a:enable");
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "a:awake a:enable a:start a:update a:late");
+}
+
+TEST_F(Lifecycle, ADisabledComponentIsAwakenedButNotStartedUntilEnabled) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  auto r = std::make_unique<Recorder>("a");
+  r->setEnabled(false);
+  auto& rec = static_cast<Recorder&>(o.addComponent(std::move(r)));
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "a:awake");
+  rec.setEnabled(true);
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "a:awake a:enable a:start a:update a:late");
+}
+
+// Adds a recorder to its own object during its first update.
+class Spawner : public Component {
+ public:
+  void update() override {
+    if (!spawned) object().add<Recorder>("new");
+    spawned = true;
+  }
+  bool spawned = false;
+};
+
+TEST_F(Lifecycle, AComponentAddedDuringUpdateStartsNextFrame) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  o.add<Spawner>();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "new:awake new:enable") << "no start, update or after-update in the frame it came";
+  journal().clear();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "new:start new:update new:late");
+}
+
+// Destroys a component or an object from its update.
+class Destroyer : public Component {
+ public:
+  Component* victim = nullptr;
+  Object* victimObject = nullptr;
+  bool self = false;
+  void update() override {
+    if (victim) object().destroyComponent(victim);
+    if (victimObject) object().scene()->destroy(victimObject);
+    if (self) object().destroyComponent(this);
+    victim = nullptr;
+    victimObject = nullptr;
+    self = false;
+  }
+};
+
+TEST_F(Lifecycle, DestroyingALaterComponentDuringUpdateSkipsItAndRemovesItAtTheEndOfTheFrame) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  auto& d = o.add<Destroyer>();
+  auto& victim = o.add<Recorder>("v");
+  engine.frame(kDt);
+  journal().clear();
+  Ref<Recorder> ref(victim);
+
+  d.victim = &victim;
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "v:disable v:destroy") << "no update after it was destroyed";
+  EXPECT_FALSE(ref) << "removed at the end of the frame";
+  EXPECT_EQ(o.components().size(), 1u);
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "v:disable v:destroy");
+}
+
+TEST_F(Lifecycle, AComponentMayDestroyItselfDuringItsUpdate) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  auto& d = o.add<Destroyer>();
+  o.add<Recorder>("after");
+  engine.frame(kDt);
+  journal().clear();
+  d.self = true;
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "after:update after:late") << "the rest of the walk goes on";
+  ASSERT_EQ(o.components().size(), 1u);
+  EXPECT_EQ(o.get<Destroyer>(), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyingAnObjectDuringUpdateEndsItsTreeAtTheEndOfTheFrame) {
+  Object& a = scene->attach(std::make_unique<Object>("A"));
+  auto& d = a.add<Destroyer>();
+  Object& b = scene->attach(std::make_unique<Object>("B"));
+  b.add<Recorder>("b");
+  b.addChild("Inner").add<Recorder>("inner");
+  engine.frame(kDt);
+  journal().clear();
+  Ref<Object> bRef(b);
+
+  d.victimObject = &b;
+  engine.frame(kDt);
+  // The walk had already taken B in: it finishes its frame, then ends with the frame.
+  EXPECT_EQ(journal().joined(),
+            "b:update inner:update b:late inner:late b:disable inner:disable b:destroy inner:destroy");
+  EXPECT_FALSE(bRef);
+  EXPECT_EQ(scene->find("/B"), nullptr);
+  EXPECT_EQ(scene->root().childCount(), 1u);
+  engine.frame(kDt);  // nothing of B is touched again
+}
+
+TEST_F(Lifecycle, DestroyingAnObjectTwiceInOneFrameEndsItOnce) {
+  Object& a = scene->attach(std::make_unique<Object>("A"));
+  Object& b = scene->attach(std::make_unique<Object>("B"));
+  Object& inner = b.addChild("Inner");
+  inner.add<Recorder>("inner");
+  engine.frame(kDt);
+  journal().clear();
+  scene->destroy(&inner);
+  scene->destroy(&b);
+  scene->destroy(&b);
+  engine.frame(kDt);
+  EXPECT_EQ(journal().count("inner:destroy"), 1);
+  EXPECT_EQ(scene->root().childCount(), 1u);
+  EXPECT_EQ(scene->root().child(0), &a);
+}
+
+TEST_F(Lifecycle, TheSceneEndingDisablesThenDestroysEverything) {
+  Object& o = scene->attach(std::make_unique<Object>("Horse"));
+  o.add<Recorder>("a");
+  auto off = std::make_unique<Object>("Off");
+  off->setActive(false);
+  off->add<Recorder>("off");
+  scene->attach(std::move(off));
+  engine.frame(kDt);
+  journal().clear();
+  engine.openEmptyScene("Next");
+  auto& e = journal().entries;
+  auto at = [&](const char* x) { return std::find(e.begin(), e.end(), x) - e.begin(); };
+  ASSERT_EQ(journal().count("a:disable"), 1) << journal().joined();
+  ASSERT_EQ(journal().count("a:destroy"), 1) << journal().joined();
+  EXPECT_LT(at("a:disable"), at("a:destroy"));
+  EXPECT_EQ(journal().count("off:disable"), 0) << "what was never enabled is not disabled";
+}
+
+}  // namespace
+}  // namespace hb

@@ -1,0 +1,168 @@
+// Objects: the active flag and how it follows the parents, children by position, paths.
+#include "core_support.h"
+
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+namespace hb {
+namespace {
+
+using test::LogCapture;
+
+// Level/
+//   Start
+//   Track/
+//     Ring0
+//     Ring1
+//     Ring2
+//   Goal
+std::unique_ptr<Object> makeLevel() {
+  auto level = std::make_unique<Object>("Level");
+  level->addChild("Start");
+  Object& track = level->addChild("Track");
+  track.addChild("Ring0");
+  track.addChild("Ring1");
+  track.addChild("Ring2");
+  level->addChild("Goal");
+  return level;
+}
+
+TEST(Objects, ActiveInHierarchyFollowsEveryParent) {
+  auto level = makeLevel();
+  Object* ring = level->find("Track/Ring1");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->activeInHierarchy());
+
+  level->setActive(false);
+  EXPECT_TRUE(ring->activeSelf()) << "a parent's flag does not change the child's own flag";
+  EXPECT_FALSE(ring->activeInHierarchy());
+
+  level->setActive(true);
+  level->find("Track")->setActive(false);
+  EXPECT_FALSE(ring->activeInHierarchy());
+  EXPECT_TRUE(level->find("Goal")->activeInHierarchy()) << "a sibling of the switched-off branch stays on";
+
+  ring->setActive(false);
+  level->find("Track")->setActive(true);
+  EXPECT_FALSE(ring->activeInHierarchy()) << "the child's own flag still holds it off";
+  EXPECT_TRUE(level->find("Track/Ring0")->activeInHierarchy());
+}
+
+TEST(Objects, ChildrenAreReachedByPositionInTheOrderTheyWereAdded) {
+  auto level = makeLevel();
+  ASSERT_EQ(level->childCount(), 3u);
+  EXPECT_EQ(level->child(0)->name(), "Start");
+  EXPECT_EQ(level->child(1)->name(), "Track");
+  EXPECT_EQ(level->child(2)->name(), "Goal");
+  EXPECT_EQ(level->child(1)->child(2)->name(), "Ring2");
+  EXPECT_EQ(level->child(1)->child(0)->parent(), level->child(1));
+}
+
+TEST(Objects, AChildPositionOutOfRangeGivesNullAndSaysHowManyChildrenThereAre) {
+  auto scene = std::make_unique<Scene>("Test", nullptr);
+  Object& level = scene->attach(makeLevel());
+  LogCapture log;
+  EXPECT_EQ(level.child(3), nullptr);
+  EXPECT_EQ(level.find("Track")->child(7), nullptr);
+  ASSERT_EQ(log.count(log::Level::Warn), 2) << log.all();
+  EXPECT_TRUE(log.contains("/Level has no child 3 (it has 3)")) << log.all();
+  EXPECT_TRUE(log.contains("/Level/Track has no child 7 (it has 3)")) << log.all();
+}
+
+TEST(Objects, FindWalksNamesAndChildPositions) {
+  auto level = makeLevel();
+  struct Case {
+    const char* path;
+    const char* found;  // nullptr: nothing there
+  };
+  const Case cases[] = {
+      {"Track/Ring1", "Ring1"},
+      {"#1/#2", "Ring2"},
+      {"Track/#0", "Ring0"},
+      {"#2", "Goal"},
+      {"Track/../Goal", "Goal"},
+      {"./Start", "Start"},
+      {"", "Level"},
+      {"#3", nullptr},           // past the last child
+      {"Track/#3", nullptr},
+      {"#-1", nullptr},
+      {"#1x", nullptr},          // not a number
+      {"Ring1", nullptr},        // a grandchild is not a child
+      {"Track/Ring1/Deeper", nullptr},
+      {"Nowhere/Ring1", nullptr},
+  };
+  for (const Case& c : cases) {
+    Object* o = level->find(c.path);
+    if (!c.found) {
+      EXPECT_EQ(o, nullptr) << "path \"" << c.path << "\" found " << (o ? o->name() : "");
+    } else {
+      ASSERT_NE(o, nullptr) << "path \"" << c.path << "\"";
+      EXPECT_EQ(o->name(), c.found) << "path \"" << c.path << "\"";
+    }
+  }
+}
+
+TEST(Objects, ScenePathsAreAbsoluteAndRoundTrip) {
+  Scene scene("Test", nullptr);
+  Object& level = scene.attach(makeLevel());
+  Object* ring = scene.find("/Level/#1/#2");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->path(), "/Level/Track/Ring2");
+  EXPECT_EQ(scene.find(ring->path()), ring);
+  EXPECT_EQ(scene.find("Level"), nullptr) << "scene paths start at the root";
+  EXPECT_EQ(&ring->root(), &level);
+}
+
+TEST(Objects, TagsAndNamesAreWhatTriggerCodeCompares) {
+  auto level = makeLevel();
+  Object* goal = level->find("Goal");
+  EXPECT_EQ(goal->tag(), "Untagged");
+  goal->setTag("Complete");
+  goal->setName("Finish");
+  EXPECT_EQ(level->find("Finish"), goal);
+  EXPECT_EQ(level->find("Goal"), nullptr);
+  EXPECT_EQ(goal->tag(), "Complete");
+}
+
+TEST(Objects, WorldTransformsComposeThroughTheParents) {
+  auto level = std::make_unique<Object>("Level");
+  level->transform().position = {10.0f, 0.0f, 0.0f};
+  level->transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  Object& rider = level->addChild("Rider");
+  rider.transform().position = {1.0f, 2.0f, 0.0f};
+
+  glm::vec3 w = rider.worldPosition();
+  EXPECT_NEAR(w.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(w.y, 2.0f, 1e-5f);
+  EXPECT_NEAR(w.z, -1.0f, 1e-5f);
+
+  rider.setWorldPosition({12.0f, 0.0f, 3.0f});
+  w = rider.worldPosition();
+  EXPECT_NEAR(w.x, 12.0f, 1e-4f);
+  EXPECT_NEAR(w.z, 3.0f, 1e-4f);
+
+  glm::quat facing = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+  rider.setWorldRotation(facing);
+  glm::quat back = rider.worldRotation();
+  EXPECT_NEAR(std::abs(glm::dot(back, facing)), 1.0f, 1e-5f);
+}
+
+TEST(Objects, ARefReadsEmptyOnceItsObjectIsGone) {
+  Ref<Object> ref;
+  {
+    Object horse("Horse");
+    ref = &horse;
+    EXPECT_EQ(ref.get(), &horse);
+  }
+  EXPECT_TRUE(ref.isSet());
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_FALSE(ref);
+  Object newcomer("Newcomer");
+  EXPECT_EQ(ref.get(), nullptr) << "ids are not reused";
+}
+
+}  // namespace
+}  // namespace hb
