@@ -10,6 +10,7 @@
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/engine.h"
 #include "platform/services/analytics.h"
 #include "platform/services/fake_ads.h"
@@ -124,7 +125,7 @@ inline void buildGameplayScene(Scene& s, const SceneTweaks& tweak) {
     for (int c = 0; c < 4; ++c) add(content, fmt::format("Part{}", c), c == 0);
     if (i == 1) {
       Object& pieces = add(*content.child(3), "Pieces");
-      for (int p = 0; p < 3; ++p) add(pieces, fmt::format("Piece{}", p));
+      for (int p = 0; p < 3; ++p) add(pieces, fmt::format("Piece{}", p)).add<Rigidbody>().isKinematic = true;
     }
     if (i == 16) {
       content.add<AudioSource>().volume = 1.0f;
@@ -135,6 +136,7 @@ inline void buildGameplayScene(Scene& s, const SceneTweaks& tweak) {
   // The horse: child 0 the AI driver, 1 and 2 the riding and jumping models, 6 the camera target.
   Object& player = top("Player");
   player.add<AnimalController>();
+  player.add<Rigidbody>().isCharacter = true;
   auto& horse = player.add<PlayerHandlerScript>();
   horse.Handler = &h;
   add(player, "AI", false);
@@ -318,7 +320,13 @@ class GameplayTest : public ::testing::Test {
     info.name = other.name();
     horse().onTriggerEnter(info);
   }
-  // A tagged object in the current scene (inside the current level).
+  // A hurdle with its solid box collider.
+  Object& hurdle() {
+    Object& o = zone("Hurdle", "Hurdle");
+    o.add<BoxCollider>();
+    return o;
+  }
+  // A tagged object in the current scene.
   Object& zone(const std::string& tag, const std::string& name = "Zone") {
     Object& o = obj("/Zones").addChild(name);
     o.setTag(tag);

@@ -1,5 +1,6 @@
 // The level controller's set-up, the objective acknowledgement of every level kind, the run
 // toggle, the relax mini-game of level 16, the AI start of level 18 and the screenshot button.
+#include "game/gameplay/physics_access.h"
 #include "gameplay_fixture.h"
 
 namespace hb::test {
@@ -173,6 +174,7 @@ TEST_F(GameplayTest, ObjectiveAcknowledgementOfEveryLevel) {
     EXPECT_EQ(shown("/Canvas/GameplayButtons"), row.level != 2);
     EXPECT_EQ(shown(at::Player), row.horseShown);
     EXPECT_EQ(controller().enabled(), !row.frozen);
+    EXPECT_EQ(gameplay::bodyKinematic(obj(at::Player)), row.frozen);
     EXPECT_EQ(controller().speedSet(), row.speedSet);
     EXPECT_EQ(h.RunBtnVal, row.speedSet == 1 ? 0 : 1);
     EXPECT_EQ(shown("/Canvas/SpeedHighlight"), row.speedSet != 1);
@@ -218,6 +220,7 @@ TEST_F(GameplayTest, SecondDialogOkReleasesTheHorseAndStartsTheRace) {
     EXPECT_FALSE(shown("/Opponent/Racer"));
     handler().OkBtnClicked();
     EXPECT_TRUE(controller().enabled());
+    EXPECT_FALSE(gameplay::bodyKinematic(obj(at::Player)));
     EXPECT_EQ(controller().speedSet(), gameplay::runSpeedSet(c.level)) << "the running set chosen before OK";
     auto& rig = *obj(at::CM).get<OrbitCameraRig>();
     EXPECT_EQ(rig.Follow.get(), obj(at::Player).child(6));

@@ -210,17 +210,32 @@ TEST_F(GameplayTest, TwentyFiveHurdlesEmptyAFullBar) {
   handler().OkBtnClicked();
   runFor(0.5);
   obj("/Player/AI").setActive(true);
-  for (int hit = 1; hit <= 24; ++hit) touch(zone("Hurdle"));
+  for (int hit = 1; hit <= 24; ++hit) touch(hurdle());
   EXPECT_GT(fill("/Canvas/StaminaBar"), 0.0f);
   EXPECT_FALSE(shown("/Canvas/FailDialog"));
   EXPECT_EQ(obj("/Sounds/Scared").get<AudioSource>()->playCount(), 24);
 
-  Object& last = zone("Hurdle");
+  Object& last = hurdle();
   touch(last);
   EXPECT_TRUE(shown("/Canvas/FailDialog"));
   EXPECT_FALSE(last.activeSelf());
   EXPECT_FALSE(shown("/Player/AI"));
   EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.2f * kDt);
+}
+
+// A hurdle once touched lets the horse through.
+TEST_F(GameplayTest, ATouchedHurdleStopsBlocking) {
+  play(4);
+  Object& h = hurdle();
+  ASSERT_FALSE(gameplay::colliderTrigger(h));
+  touch(h);
+  EXPECT_TRUE(gameplay::colliderTrigger(h));
+  EXPECT_TRUE(h.activeSelf());
+
+  Object& bare = zone("Hurdle");  // scene data without its collider: reported, not fatal
+  touch(bare);
+  EXPECT_TRUE(quiet.contains("has no box collider"));
+  EXPECT_NEAR(fill("/Canvas/StaminaBar"), 0.92f, 1e-5f);
 }
 
 TEST_F(GameplayTest, NumberedMarkersAreIgnoredOutsideTheTutorial) {
@@ -271,11 +286,14 @@ TEST_F(GameplayTest, TutorialStepsGuideTheFirstRide) {
 TEST_F(GameplayTest, TutorialPowerButtonReleasesThePiecesAndEndsTheTutorial) {
   play(1);
   Object& content = *level(1).child(1);
+  Object& pieces = *content.child(3)->child(0);
   horse().PowerBtnTutorialClicked();
   runTo(0.99);
   EXPECT_FALSE(content.child(3)->activeSelf());
+  EXPECT_TRUE(gameplay::bodyKinematic(*pieces.child(0)));
   runTo(1.02);
   EXPECT_TRUE(content.child(3)->activeSelf());
+  for (auto& piece : pieces.children()) EXPECT_FALSE(gameplay::bodyKinematic(*piece)) << piece->name();
   EXPECT_EQ(text("/Canvas/Tutorial/TutorialText"), "Tutorial Complete.");
   runTo(2.99);
   EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
