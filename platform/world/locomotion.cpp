@@ -1,6 +1,8 @@
 #include "platform/world/locomotion.h"
 
 #include "platform/core/log.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/widgets.h"
@@ -57,7 +59,17 @@ struct CharacterBody {
   explicit operator bool() const { return world && id; }
 };
 
-CharacterBody characterBodyOf(const Component&) { return {}; }
+CharacterBody characterBodyOf(const Component& c) {
+  PhysicsScene* s = PhysicsScene::of(c);
+  if (!s) return {};
+  return {s, s->characterOf(c.object())};
+}
+
+// The body on the animal's own object, when it is in play.
+Rigidbody* bodyComponentOf(const Component& c) {
+  Rigidbody* rb = c.object().get<Rigidbody>();
+  return rb && rb->isActiveAndEnabled() ? rb : nullptr;
+}
 
 glm::vec2 clampLength(glm::vec2 v, float maxLength) {
   if (!std::isfinite(v.x) || !std::isfinite(v.y)) return glm::vec2(0.0f);
@@ -103,8 +115,9 @@ float AnimalController::setSpeed() const {
 void AnimalController::Jump() { jumpRequested_ = true; }
 
 bool AnimalController::frozen() const {
-  CharacterBody b = characterBodyOf(*this);
-  return b && b.world->isKinematic(b.id);
+  // The flag as the game set it: the world only hears of a field change at the next step.
+  Rigidbody* rb = bodyComponentOf(*this);
+  return rb && rb->isKinematic;
 }
 
 void AnimalController::driveToward(const Component& driver, glm::vec3 worldDirection) {
@@ -125,6 +138,20 @@ void AnimalController::releaseDriver(const Component& driver) {
 bool AnimalController::drivenByAI() const {
   Component* d = driver_.get();
   return d && d->isActiveAndEnabled();
+}
+
+void AnimalController::start() {
+  // Scene data faults that would make the animal fight its own physics.
+  Rigidbody* rb = object().get<Rigidbody>();
+  if (rb && !rb->isCharacter && !rb->isKinematic)
+    log::warn("AnimalController", "{}: its Rigidbody is dynamic, so physics moves it and not the controller; "
+              "set isCharacter", object().path());
+  Collider* solid = nullptr;
+  for (auto& comp : object().components())
+    if (auto* col = dynamic_cast<Collider*>(comp.get()); col && !col->isTrigger) solid = col;
+  if (solid && !rb)
+    log::warn("AnimalController", "{}: a solid {} without a Rigidbody (isCharacter) is ground it would stand on; "
+              "add the Rigidbody", object().path(), solid->className());
 }
 
 void AnimalController::onEnable() { writeGait(); }
@@ -223,9 +250,18 @@ void AnimalController::moveBy(const glm::vec3& horizontal, float dt) {
   bool wasGrounded = grounded_;
 
   if (CharacterBody body = characterBodyOf(*this)) {
+    // The object is where the game put it: a level start places the horse between steps.
+    BodyPose pose = body.world->transform(body.id);
+    if (pose.position != self.worldPosition()) body.world->setTransform(body.id, self.worldPosition(), self.worldRotation());
     glm::vec3 desired = horizontal + glm::vec3(0, rise, 0);
     CharacterMove m = body.world->moveCharacter(body.id, desired, dt);
     self.setWorldPosition(m.position);
+    if (m.blocked && dt > 0.0f) {
+      // Held up by a wall: the gait shows what it really covers, not a gallop on the spot.
+      glm::vec3 fwd = heading::forward(heading::yawOf(self.worldRotation()));
+      float real = glm::dot(glm::vec3(m.displacement.x, 0.0f, m.displacement.z), fwd) / dt;
+      speed_ = speed_ >= 0.0f ? std::clamp(real, 0.0f, speed_) : std::clamp(real, speed_, 0.0f);
+    }
     grounded_ = m.grounded && vNext <= 0.0f;
     verticalSpeed_ = grounded_ ? 0.0f : vNext;
     if (m.hitCeiling && verticalSpeed_ > 0.0f) verticalSpeed_ = 0.0f;

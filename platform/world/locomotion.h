@@ -85,6 +85,7 @@ class AnimalController : public Component {
   void releaseDriver(const Component& driver);
   bool drivenByAI() const;
 
+  void start() override;
   void onEnable() override;
   void onDisable() override;
   void update() override;

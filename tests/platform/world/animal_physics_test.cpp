@@ -1,0 +1,167 @@
+// The ridden horse in a physics scene: a character body moved by the controller through the
+// physics mover, blocked by walls, held by its kinematic flag, over hurdles and up the ground.
+#include "world_support.h"
+
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_scene.h"
+
+namespace hb {
+namespace {
+
+using test::flat;
+
+class AnimalPhysicsTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    registerPlatformClasses(Registry::global());
+    registerPhysicsClasses(Registry::global());
+    installPhysics(engine);
+    scene = &engine.openEmptyScene("World");
+    ASSERT_NE(PhysicsScene::of(scene->root()), nullptr);
+    // Ground with its top at y = 0.
+    Object& ground = make("Ground", {0.0f, -0.5f, 0.0f});
+    ground.add<BoxCollider>().size = {200.0f, 1.0f, 200.0f};
+  }
+
+  // The horse as the gameplay scene has it: a character body with an upright capsule.
+  Horse makeRiddenHorse(glm::vec3 at = glm::vec3(0.0f), float yaw = 0.0f) {
+    Horse h = makeHorse(at, yaw);
+    // The body is made when it comes on, as a scene file's would be: filled in first.
+    h.object->setActive(false);
+    body = &h.object->add<Rigidbody>();
+    body->isCharacter = true;
+    auto& capsule = h.object->add<CapsuleCollider>();
+    capsule.radius = 0.5f;
+    capsule.height = 1.8f;
+    capsule.center = {0.0f, 0.9f, 0.0f};
+    h.object->setActive(true);
+    EXPECT_TRUE(PhysicsScene::of(*h.object)->characterOf(*h.object)) << "the horse has a character body";
+    return h;
+  }
+
+  Object& box(std::string name, glm::vec3 center, glm::vec3 size) {
+    Object& o = make(std::move(name), center);
+    o.add<BoxCollider>().size = size;
+    return o;
+  }
+
+  Rigidbody* body = nullptr;
+};
+
+TEST_F(AnimalPhysicsTest, ASolidWallStopsTheHorse) {
+  // A wall across the way, its near face at z = 10.
+  box("Wall", {0.0f, 1.5f, 10.5f}, {20.0f, 3.0f, 1.0f});
+  Horse h = makeRiddenHorse();
+  h.controller->SetSpeedSet(4);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  run(3.0f);
+  float z = h.position().z;
+  EXPECT_LT(z, 10.0f - 0.5f + 0.05f) << "the capsule stays on this side";
+  EXPECT_GT(z, 10.0f - 0.5f - 0.3f) << "and it got right up to it";
+  run(1.0f);
+  EXPECT_NEAR(h.position().z, z, 0.02f) << "pushing on does not get it through";
+  EXPECT_NEAR(h.position().y, 0.0f, 0.05f);
+  EXPECT_EQ(h.mesh->speed, 0.0f) << "no gallop on the spot against the wall";
+  // Turned along the wall it goes again.
+  h.controller->setMoveInput({1.0f, 0.0f});
+  run(0.6f);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  run(1.0f);
+  EXPECT_LT(h.position().x, -3.0f);
+  EXPECT_LT(h.position().z, 10.0f - 0.5f + 0.05f);
+}
+
+TEST_F(AnimalPhysicsTest, TheKinematicFlagFreezesAnEnabledController) {
+  Horse h = makeRiddenHorse({2.0f, 0.0f, 3.0f}, 45.0f);
+  h.controller->SetSpeedSet(3);
+  h.controller->setMoveInput({0.5f, 1.0f});
+  body->isKinematic = true;  // the level's freeze writes the flag
+  ASSERT_TRUE(h.controller->enabled());
+  run(2.0f);
+  EXPECT_LT(glm::distance(h.position(), glm::vec3(2.0f, 0.0f, 3.0f)), 1e-3f);
+  EXPECT_NEAR(h.yaw(), 45.0f, 1e-3f) << "it does not turn either";
+  EXPECT_TRUE(h.controller->frozen());
+  EXPECT_EQ(h.mesh->speed, 0.0f);
+  EXPECT_FALSE(h.animator->GetBool("Run"));
+  h.controller->Jump();
+  run(0.5f);
+  EXPECT_NEAR(h.position().y, 0.0f, 1e-3f) << "nor jump";
+  // The OK of the dialog clears it.
+  body->setKinematic(false);
+  run(1.0f);
+  EXPECT_GT(glm::distance(h.position(), glm::vec3(2.0f, 0.0f, 3.0f)), 2.0f);
+}
+
+TEST_F(AnimalPhysicsTest, AGallopAndAJumpClearAHurdle) {
+  // A solid hurdle 1.2 m high across the track at z = 20.
+  box("Hurdle", {0.0f, 0.6f, 20.0f}, {8.0f, 1.2f, 0.3f});
+  Horse h = makeRiddenHorse();
+  h.controller->SetSpeedSet(4);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  bool jumped = false;
+  float over = -1.0f;
+  run(4.0f, 60.0f, [&] {
+    glm::vec3 p = h.position();
+    // Take off about half a flight before the hurdle.
+    if (!jumped && p.z > 20.0f - 4.5f) {
+      h.controller->Jump();
+      jumped = true;
+    }
+    if (std::abs(p.z - 20.0f) < 0.2f) over = p.y;
+  });
+  EXPECT_GT(over, 1.2f) << "its feet were above the hurdle";
+  EXPECT_GT(h.position().z, 30.0f) << "and it galloped on";
+  EXPECT_TRUE(h.controller->grounded());
+  EXPECT_NEAR(h.position().y, 0.0f, 0.05f);
+}
+
+TEST_F(AnimalPhysicsTest, WithoutAJumpTheHurdleBlocks) {
+  box("Hurdle", {0.0f, 0.6f, 20.0f}, {8.0f, 1.2f, 0.3f});
+  Horse h = makeRiddenHorse();
+  h.controller->SetSpeedSet(4);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  run(4.0f);
+  EXPECT_LT(h.position().z, 20.0f - 0.15f - 0.45f);
+}
+
+TEST_F(AnimalPhysicsTest, ItFollowsTheGroundUpAndDown) {
+  // A terrain rising 2 m over 20 m and falling again, over the flat ground.
+  Object& hill = make("Hill", {-10.0f, 0.0f, 5.0f});
+  auto& t = hill.add<TerrainCollider>();
+  t.columns = 21;
+  t.rows = 2;
+  t.spacing = 2.0f;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 21; ++c) t.heights.push_back(2.0f - std::abs(static_cast<float>(c) - 10.0f) * 0.2f);
+  Horse h = makeRiddenHorse({-12.0f, 0.0f, 6.0f}, 90.0f);
+  h.controller->SetSpeedSet(2);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  float top = 0.0f;
+  int airborneFrames = 0;
+  run(8.0f, 60.0f, [&] {
+    glm::vec3 p = h.position();
+    top = std::max(top, p.y);
+    if (!h.controller->grounded()) ++airborneFrames;
+    if (p.x > -10.0f && p.x < 30.0f) {
+      EXPECT_NEAR(p.y, t.heightAt(p.x + 10.0f, 1.0f), 0.2f) << "at x " << p.x;
+    }
+  });
+  EXPECT_GT(top, 1.8f) << "over the top of the hill";
+  EXPECT_GT(h.position().x, 30.0f);
+  EXPECT_LT(airborneFrames, 3) << "a walk over a gentle hill keeps its hooves down";
+}
+
+TEST_F(AnimalPhysicsTest, AHorsePlacedBetweenFramesStartsFromWhereItWasPut) {
+  Horse h = makeRiddenHorse();
+  h.controller->setMoveInput({0.0f, 1.0f});
+  run(0.5f);
+  // A level start puts the horse somewhere else before its next frame.
+  h.object->setWorldPosition({40.0f, 0.0f, -30.0f});
+  run(1.0f / 60.0f);
+  EXPECT_LT(glm::distance(flat(h.position()), glm::vec3(40.0f, 0.0f, -30.0f)), 0.2f);
+  EXPECT_LT(glm::distance(PhysicsScene::of(*h.object)->transform(body->bodyId()).position, h.position()), 1e-4f)
+      << "the body went with it";
+}
+
+}  // namespace
+}  // namespace hb
