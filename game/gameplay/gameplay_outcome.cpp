@@ -114,7 +114,8 @@ void GameplayHandlerScript::GameComplete() {
   totalLevels = keys::get(store, keys::totalLevels);
   if (curentLevel <= gameplay::kLevelCount) {
     curentLevel += 1;
-    // Every completion unlocks one more level, also a replay, up to the last level.
+    // Every completion unlocks one more level, also a replay, up to the last level; a count
+    // above 20 (a hand-edited store) is brought back to 20.
     if (totalLevels < gameplay::kLevelCount) totalLevels += 1;
     totalLevels = std::min(totalLevels, gameplay::kLevelCount);
     keys::set(store, keys::CurrentLevel, curentLevel);
