@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hb {
 
@@ -24,23 +25,33 @@ class VirtualAxis {
 
 class Input {
  public:
+  // Several touch controls may write the same name; each stays registered until it leaves.
   void registerAxis(VirtualAxis* a) {
-    if (a) axes_[a->name()] = a;
+    if (!a) return;
+    auto& list = axes_[a->name()];
+    std::erase(list, a);
+    list.push_back(a);
   }
   void unregisterAxis(VirtualAxis* a) {
     if (!a) return;
     auto it = axes_.find(a->name());
-    if (it != axes_.end() && it->second == a) axes_.erase(it);
+    if (it == axes_.end()) return;
+    std::erase(it->second, a);
+    if (it->second.empty()) axes_.erase(it);
   }
+  // The most recently registered axis of that name.
   VirtualAxis* findAxis(std::string_view name) const {
     auto it = axes_.find(name);
-    return it == axes_.end() ? nullptr : it->second;
+    return it == axes_.end() || it->second.empty() ? nullptr : it->second.back();
   }
   bool isRegistered(std::string_view name) const { return findAxis(name) != nullptr; }
 
-  // The value of a named axis ("Horizontal", "Vertical", "Mouse X", "Mouse Y").
+  // The value of a named axis ("Horizontal", "Vertical", "Mouse X", "Mouse Y"): a touch control
+  // that is being steered wins, else the keyboard or gamepad.
   float axis(std::string_view name) const {
-    if (VirtualAxis* a = findAxis(name); a && a->value() != 0.0f) return a->value();
+    if (auto it = axes_.find(name); it != axes_.end())
+      for (auto a = it->second.rbegin(); a != it->second.rend(); ++a)
+        if ((*a)->value() != 0.0f) return (*a)->value();
     auto it = device_.find(name);
     return it == device_.end() ? 0.0f : it->second;
   }
@@ -66,7 +77,7 @@ class Input {
   }
 
  private:
-  std::map<std::string, VirtualAxis*, std::less<>> axes_;
+  std::map<std::string, std::vector<VirtualAxis*>, std::less<>> axes_;
   std::map<std::string, float, std::less<>> device_;
   std::set<std::string> held_;
   std::set<std::string> pressed_;

@@ -1,6 +1,7 @@
 #include "platform/scene/platform_classes.h"
 
 #include "platform/core/registry.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/scene_link.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
@@ -27,6 +28,7 @@ void registerPlatformClasses(Registry& r) {
   r.add<Animation>("Animation");
   r.add<AudioSource>("AudioSource");
   r.add<SceneLink>("SceneLink");
+  registerPhysicsClasses(r);
   r.add<AnimalController>("AnimalController");
   r.add<AnimalInput>("AnimalInput");
   r.add<ControllerJoystick>("ControllerJoystick");
