@@ -3,6 +3,7 @@
 #include "game/game_classes.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/scene/dump.h"
 #include "platform/store/quit_signal.h"
 
@@ -49,6 +50,7 @@ std::string GameApp::setUp() {
   registerGameClasses(Registry::global());
   engine_ = std::make_unique<Engine>();
   Engine& e = *engine_;
+  installPhysics(e);
   e.store = store_.get();
   e.ads = ads_.get();
   e.analytics = analytics_.get();
