@@ -52,7 +52,10 @@ std::string FieldTraits<CallBinding>::load(CallBinding& b, const Json& j, RefRes
     const OperationInfo* op = c->classInfo()->op(bp->op);
     if (!op) return fmt::format("{} has no operation {}", bp->className, bp->op);
     ArgKind given = argKindOf(bp->arg);
-    if (!(given == op->arg || (op->arg == ArgKind::Float && given == ArgKind::Int)))
+    // An operation taking a text may be bound without one: an input field gives it what was
+    // typed (anywhere else the call is refused, with a message, when it runs).
+    bool typed = op->arg == ArgKind::String && given == ArgKind::None;
+    if (!(given == op->arg || typed || (op->arg == ArgKind::Float && given == ArgKind::Int)))
       return fmt::format("{}.{} takes {}, the binding gives {}", bp->className, bp->op, argKindName(op->arg), argKindName(given));
     bp->target = c;
     return {};

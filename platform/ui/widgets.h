@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ class Image : public Graphic {
   bool fillFromEnd = false;
 
   static void reflect(ClassBuilder<Image>& c);
-  float fillAmount() const { return fillAmount_; }
+  // Read through the clamp too: a scene file fills the field directly, past the ends or not.
+  float fillAmount() const { return std::clamp(fillAmount_, 0.0f, 1.0f); }
   // The fill stays within 0..1: code adds past the ends and compares with 0 and 1.
   void setFillAmount(float f);
   float& fillAmountRef() { return fillAmount_; }
