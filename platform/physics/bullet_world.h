@@ -72,6 +72,7 @@ struct PhysicsBody {
   bool inWorld = false;
   bool grounded = false;           // character: stood on the ground after its last move
   bool refusedMove = false;        // a move was asked of it though it is no character (logged once)
+  bool moved = true;               // static: placed or changed since the last trigger pass
   glm::vec3 velocity{0.0f};        // kinematic and character bodies: measured from their moves
   glm::vec3 lastStepPosition{0.0f};
 
@@ -101,6 +102,9 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> overlapping;
   // Pairs a character's move passed through since the last substep.
   std::vector<uint64_t> swept;
+  // Overlaps between two static bodies, sorted: they change only when one of them is moved or
+  // changed, so the trigger pass does not test them again every substep.
+  std::vector<uint64_t> staticOverlaps;
 
   PhysicsBody* body(BodyId id) const;
   PhysicsCollider* collider(ColliderId id) const;

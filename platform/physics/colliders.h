@@ -106,7 +106,7 @@ class Rigidbody : public Component {
  public:
   bool isKinematic = false;  // the field takes effect at the next physics step; setKinematic at once
   float mass = 1.0f;
-  bool isCharacter = false;  // read when the body is made
+  bool isCharacter = false;  // a change makes a new body of the other kind
 
   static void reflect(ClassBuilder<Rigidbody>& c);
   void setKinematic(bool kinematic);

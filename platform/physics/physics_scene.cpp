@@ -80,12 +80,14 @@ Rigidbody* PhysicsScene::owningRigidbody(Object& o) {
   return nullptr;
 }
 
-BodyId PhysicsScene::bodyOf(const Object& o) const {
+BodyId PhysicsScene::bodyOf(const Object& o) {
   auto it = records_.find(o.id());
-  return it == records_.end() ? BodyId{} : it->second.body;
+  if (it == records_.end()) return {};
+  refreshKind(it->second);
+  return it->second.body;
 }
 
-BodyId PhysicsScene::characterOf(const Object& o) const {
+BodyId PhysicsScene::characterOf(const Object& o) {
   BodyId b = bodyOf(o);
   return b && type(b) == BodyType::Character ? b : BodyId{};
 }
@@ -118,21 +120,31 @@ PhysicsScene::Record& PhysicsScene::recordFor(Object& owner, Rigidbody* rb) {
     r.lastRotation = owner.worldRotation();
     return r;
   }
-  if (r.rigidbody.get() != rb) {
-    // The body changed kind (a Rigidbody came or went): a new body takes over its colliders.
-    BodyId old = r.body;
-    r.rigidbody = rb;
-    r.body = makeBody(owner, rb);
-    r.appliedMass = rb ? rb->mass : 0.0f;
-    for (auto& ref : r.colliders)
-      if (Collider* c = ref.get()) {
-        PhysicsWorld::remove(c->id_);
-        c->applied_ = describe(*c, r);
-        c->id_ = addCollider(r.body, c->applied_);
-      }
-    PhysicsWorld::remove(old);
-  }
+  if (r.rigidbody.get() != rb) rebody(r, rb);  // a Rigidbody came or went
   return r;
+}
+
+void PhysicsScene::rebody(Record& r, Rigidbody* rb) {
+  Object* owner = r.object.get();
+  if (!owner) return;
+  BodyId old = r.body;
+  r.rigidbody = rb;
+  r.body = makeBody(*owner, rb);
+  r.appliedMass = rb ? rb->mass : 0.0f;
+  for (auto& ref : r.colliders)
+    if (Collider* c = ref.get()) {
+      PhysicsWorld::remove(c->id_);
+      c->applied_ = describe(*c, r);
+      c->id_ = addCollider(r.body, c->applied_);
+    }
+  PhysicsWorld::remove(old);
+}
+
+void PhysicsScene::refreshKind(Record& r) {
+  Rigidbody* rb = r.rigidbody.get();
+  if (!rb) return;
+  BodyType want = rb->isCharacter ? BodyType::Character : BodyType::Rigid;
+  if (type(r.body) != want) rebody(r, rb);
 }
 
 void PhysicsScene::dropIfUnused(uint64_t key) {
@@ -250,6 +262,7 @@ void PhysicsScene::syncFromObjects() {
       it = records_.erase(it);
       continue;
     }
+    refreshKind(r);
     if (Rigidbody* rb = r.rigidbody.get()) {
       if (rb->isKinematic != isKinematic(r.body)) setKinematic(r.body, rb->isKinematic);
       if (rb->mass != r.appliedMass) {

@@ -35,9 +35,9 @@ class PhysicsScene : public PhysicsWorld {
   void frame(float dt);
 
   // The body that follows `o` (its Rigidbody's, or the static body of its colliders).
-  BodyId bodyOf(const Object& o) const;
+  BodyId bodyOf(const Object& o);
   // The same, when it is a character body.
-  BodyId characterOf(const Object& o) const;
+  BodyId characterOf(const Object& o);
 
   // Called by the components.
   void attach(Collider& c);
@@ -61,6 +61,10 @@ class PhysicsScene : public PhysicsWorld {
   // The nearest Rigidbody on the object or above it that carries colliders now.
   static Rigidbody* owningRigidbody(Object& o);
   Record& recordFor(Object& owner, Rigidbody* rb);
+  // A new body of the right kind takes over the record's colliders.
+  void rebody(Record& r, Rigidbody* rb);
+  // Follows a change of the Rigidbody's isCharacter.
+  void refreshKind(Record& r);
   BodyId makeBody(Object& owner, Rigidbody* rb);
   void quietlyDetach(Collider& c);
   void dropIfUnused(uint64_t key);

@@ -247,6 +247,7 @@ void PhysicsWorld::Impl::placeSatellites(PhysicsBody& b) {
 }
 
 void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
+  b.moved = true;
   wakeAround(b);
   removeSatellites(b);
   removeFromWorld(b);
@@ -315,6 +316,7 @@ void PhysicsWorld::Impl::forgetPairsOf(ColliderId c) {
   auto involves = [c](uint64_t k) { return pairLow(k) == c || pairHigh(k) == c; };
   std::erase_if(overlapping, involves);
   std::erase_if(swept, involves);
+  std::erase_if(staticOverlaps, involves);
 }
 
 bool PhysicsWorld::Impl::qualifies(uint64_t pair) const {
@@ -326,11 +328,14 @@ bool PhysicsWorld::Impl::qualifies(uint64_t pair) const {
 std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
   struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     PhysicsCollider* self;
+    bool selfStill;  // a static body that has not moved: its static neighbours are known
     std::vector<uint64_t>& out;
-    TriggerContacts(PhysicsCollider* s, std::vector<uint64_t>& o) : self(s), out(o) {}
+    TriggerContacts(PhysicsCollider* s, std::vector<uint64_t>& o)
+        : self(s), selfStill(s->body->type == BodyType::Static && !s->body->moved), out(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const UserPointer* t = userOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (!t || t->body == self->body) return false;
+      if (selfStill && t->body->type == BodyType::Static && !t->body->moved) return false;
       return t->kind == UserPointer::Kind::Satellite || !t->body->children.empty();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -350,7 +355,27 @@ std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
+
+  // Static pairs found before stand while neither side has moved; those just found join them.
+  auto bothStatic = [this](uint64_t k) {
+    PhysicsCollider* a = collider(pairLow(k));
+    PhysicsCollider* b = collider(pairHigh(k));
+    return a && b && a->body->type == BodyType::Static && b->body->type == BodyType::Static;
+  };
+  std::erase_if(staticOverlaps, [this](uint64_t k) {
+    PhysicsCollider* a = collider(pairLow(k));
+    PhysicsCollider* b = collider(pairHigh(k));
+    return !a || !b || a->body->moved || b->body->moved || !qualifies(k);
+  });
+  for (uint64_t k : found)
+    if (bothStatic(k)) staticOverlaps.push_back(k);
+  std::sort(staticOverlaps.begin(), staticOverlaps.end());
+  staticOverlaps.erase(std::unique(staticOverlaps.begin(), staticOverlaps.end()), staticOverlaps.end());
+  for (auto& [id, b] : bodies) b->moved = false;
+
+  std::vector<uint64_t> all;
+  std::set_union(found.begin(), found.end(), staticOverlaps.begin(), staticOverlaps.end(), std::back_inserter(all));
+  return all;
 }
 
 // ---- PhysicsWorld --------------------------------------------------------------------------
@@ -577,6 +602,7 @@ void PhysicsWorld::setTransform(BodyId id, const glm::vec3& position, const glm:
   btTransform t(toBt(glm::normalize(rotation)), toBt(position));
   btRigidBody& r = *b->rigid;
   bool shifted = (r.getWorldTransform().getOrigin() - t.getOrigin()).length() > 1e-3f;
+  b->moved = true;
   if (b->type == BodyType::Static) impl_->wakeAround(*b);
   r.setWorldTransform(t);
   // A kinematic body keeps its old interpolation pose: Bullet measures its velocity from it.

@@ -127,6 +127,20 @@ TEST_F(PhysicsComponents, TutorialBalesWaitUntilReleasedThenTumble) {
   EXPECT_GT(glm::degrees(glm::angle(bales[2]->worldRotation())), 10.0f);
 }
 
+TEST_F(PhysicsComponents, BodyKindFollowsIsCharacterSetAfterTheComponentCameOn) {
+  Object& rival = make("Rival", {0, 0.02f, 0}, "Enemy");
+  auto& rb = rival.add<Rigidbody>();  // on at once, as a dynamic body
+  auto& capsule = rival.add<CapsuleCollider>();
+  capsule.center = {0, 1, 0};
+  EXPECT_FALSE(physics->characterOf(rival));
+  rb.isCharacter = true;
+  BodyId body = physics->characterOf(rival);
+  ASSERT_TRUE(body);
+  engine.run(0.5);
+  EXPECT_NEAR(rival.worldPosition().y, 0.02f, 1e-4f);  // a character does not fall by itself
+  EXPECT_GT(physics->moveCharacter(physics->characterOf(rival), {0.1f, 0, 0}, kDt).position.x, 0.09f);
+}
+
 TEST_F(PhysicsComponents, KinematicFieldWrittenByGameCodeTakesEffect) {
   Object& bale = make("Bale", {0, 3, 0});
   auto& rb = bale.add<Rigidbody>();

@@ -351,6 +351,36 @@ TEST_F(PhysicsFixture, TriggersOverlappingEachOtherAndStaticBodiesReport) {
   EXPECT_EQ(entriesOf(50, 52), 0);
 }
 
+TEST_F(PhysicsFixture, StaticThingsMovedByHandEnterAndLeave) {
+  // Static overlaps are remembered between steps; moving either side must still be seen.
+  ColliderId zone = staticBox({0, 5, 0}, {1, 1, 1}, 50, true);
+  ColliderId post = staticBox({10, 5, 0}, {0.5f, 0.5f, 0.5f}, 53);
+  BodyId zoneBody = world.bodyOf(zone), postBody = world.bodyOf(post);
+  const glm::quat still(1, 0, 0, 0);
+  step(2);
+  EXPECT_EQ(entriesOf(50, 53), 0);
+  world.setTransform(postBody, {0.5f, 5, 0}, still);  // the post moves into the zone
+  step(2);
+  EXPECT_EQ(entriesOf(50, 53), 1);
+  step(10);  // both stand still: no more
+  EXPECT_EQ(entriesOf(50, 53), 1);
+  world.setTransform(zoneBody, {-10, 5, 0}, still);  // the zone moves off
+  step(2);
+  world.setTransform(zoneBody, {0, 5, 0}, still);  // and back
+  step(2);
+  EXPECT_EQ(entriesOf(50, 53), 2);
+  world.setEnabled(post, false);
+  step(1);
+  world.setEnabled(post, true);
+  step(1);
+  EXPECT_EQ(entriesOf(50, 53), 3);
+  world.setTrigger(zone, false);  // two solids: not overlapping as far as triggers go
+  step(1);
+  world.setTrigger(zone, true);
+  step(1);
+  EXPECT_EQ(entriesOf(50, 53), 4);
+}
+
 TEST_F(PhysicsFixture, RemovingThingsWhileHandlingEntriesIsSafe) {
   // Held above the ground, so they touch only each other and the horse.
   ColliderId a = staticBox({0, 1.2f, 0}, {1, 1, 1}, 50, true);
