@@ -40,7 +40,7 @@ Audio::~Audio() { close(); }
 
 bool Audio::open(const AudioOptions& options) {
   if (open_) return true;
-  if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+  if (!options.driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options.driver.c_str(), SDL_HINT_OVERRIDE);
   silenceAlsa();
   std::string why;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -1,10 +1,13 @@
 #include "frontend/gl_program.h"
 
+#include <SDL2/SDL.h>
 #include <fmt/core.h>
 
 #include <vector>
 
 namespace hb::fe {
+
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 std::string glslPrelude(bool gles) {
   return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
@@ -37,7 +40,7 @@ GLuint compile(GLenum stage, const std::string& source, std::string_view name, s
 GlProgram::~GlProgram() { destroy(); }
 
 void GlProgram::destroy() {
-  if (id_) glDeleteProgram(id_);
+  if (id_ && glContextCurrent()) glDeleteProgram(id_);
   id_ = 0;
 }
 

@@ -8,6 +8,10 @@
 
 namespace hb::fe {
 
+// Whether a GL context is current: GL objects outlive their context harmlessly, but calling GL
+// without one would abort.
+bool glContextCurrent();
+
 // The "#version" line (and precision) for the current context.
 std::string glslPrelude(bool gles);
 

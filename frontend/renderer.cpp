@@ -164,6 +164,13 @@ void Renderer::shutdown() {
   ready_ = false;
   buckets_.clear();
   bucketIndex_.clear();
+  if (!glContextCurrent()) {
+    // The window went first: its context took the GL objects with it.
+    for (GpuMesh& m : builtin_) m = GpuMesh{};
+    custom_.clear();
+    textures_.clear();
+    particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = 0;
+  }
   for (GpuMesh& m : builtin_) release(m);
   for (auto& [id, m] : custom_) release(m);
   custom_.clear();
@@ -225,6 +232,10 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
 }
 
 void Renderer::release(GpuMesh& gpu) {
+  if (!glContextCurrent()) {
+    gpu = GpuMesh{};
+    return;
+  }
   if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
   if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
   if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
@@ -287,11 +298,16 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
                                                                                  : glm::vec3(0, -1, 0));
   const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
+  // The ground goes last so the depth test spares the pixels hidden behind what stands on it
+  // (the software rasteriser pays per shaded pixel).
+  const int rounds = transparent ? 1 : 2;
+  for (int round = 0; round < rounds; ++round)
   for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Horse}) {
     GlProgram* prog = pass == Pass::Plain ? plain_.get() : pass == Pass::Textured ? textured_.get() : horse_.get();
     bool programSet = false;
     for (const Bucket& b : buckets_) {
       if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
+      if (!transparent && b.ground != (round == 1)) continue;
       if (!programSet) {
         glUseProgram(prog->id());
         glUniformMatrix4fv(prog->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -337,7 +353,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
 
   // Sort the items into one bucket per mesh, texture and blending.
   for (Bucket& b : buckets_) b.instances.clear();
-  std::vector<Instance> blobs;
+  std::vector<Instance>& blobs = blobInstances_;
+  blobs.clear();
   for (const DrawItem& item : scene.items) {
     const GpuMesh* mesh = meshFor(item);
     if (!mesh) continue;
@@ -356,6 +373,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       nb.texture = tex;
       nb.pass = pass;
       nb.transparent = transparent;
+      nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
     }
     buckets_[it->second].instances.push_back(
         {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), glm::vec4(item.gaitPhase, item.gaitSpeed, 0, 0)});

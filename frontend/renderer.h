@@ -83,6 +83,7 @@ class Renderer {
     GLuint texture = 0;
     Pass pass = Pass::Plain;
     bool transparent = false;
+    bool ground = false;  // planes and terrain: drawn after what stands on them
     std::vector<Instance> instances;
     size_t offset = 0;  // into the frame's instance buffer, in instances
   };
@@ -107,6 +108,7 @@ class Renderer {
   std::vector<Bucket> buckets_;
   std::unordered_map<uint64_t, size_t> bucketIndex_;
   std::vector<Instance> frameInstances_;
+  std::vector<Instance> blobInstances_;
   std::vector<ParticleInstance> particleInstances_;
   ParticleSystem particles_;
   FrameStats stats_;

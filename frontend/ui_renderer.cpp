@@ -46,7 +46,7 @@ TextLayout layoutText(GlyphCache& cache, const UiCommand& c) {
     float adv = cache.metrics(out.font, cp).advance;
     float x = pen + static_cast<float>(cache.kerning(out.font, prev, cp));
     Line* line = &lines.back();
-    if (c.wrap && cp != ' ' && x + adv > maxWidth && !line->g.empty()) {
+    if (c.wrap && maxWidth > 0.0f && cp != ' ' && x + adv > maxWidth && !line->g.empty()) {
       auto space = std::find_if(line->g.rbegin(), line->g.rend(), [](const G& g) { return g.cp == ' '; });
       Line next;
       if (space != line->g.rend()) {
@@ -173,6 +173,7 @@ bool UiRenderer::init(bool gles, std::string& error) {
 }
 
 void UiRenderer::shutdown() {
+  if (!glContextCurrent()) vao_ = vbo_ = ibo_ = atlasTex_ = 0;  // gone with their context
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);

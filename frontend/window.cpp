@@ -67,7 +67,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
   offscreen_ = options.offscreen;
   gles_ = options.gles;
   if (offscreen_) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   } else if (!envSet("SDL_VIDEODRIVER") && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
     // SDL would quietly fall back to its offscreen driver and the player would see nothing.
     error = "no display: DISPLAY is not set; run under xvfb-run, or use --offscreen or --headless";

@@ -390,3 +390,21 @@ TEST(RenderGles, TheShadersRunOnOpenGlEs3) {
 
 }  // namespace
 }  // namespace hb::fe
+
+namespace hb::fe {
+namespace {
+
+TEST(RenderLifetime, ClosingTheWindowFirstIsSafe) {
+  std::unique_ptr<Gl> gl = openGl(false);
+  if (!gl->why.empty()) GTEST_SKIP() << gl->why;
+  uint32_t id = gl->renderer.addMesh(makeBox());
+  EXPECT_NE(id, 0u);
+  gl->window.close();  // takes the context and its GL objects
+  gl->renderer.removeMesh(id);
+  gl->renderer.shutdown();
+  EXPECT_FALSE(gl->renderer.ready());
+  EXPECT_EQ(gl->renderer.addMesh(makeBox()), 0u) << "no renderer, no meshes";
+}
+
+}  // namespace
+}  // namespace hb::fe
