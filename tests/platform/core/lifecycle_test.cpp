@@ -134,6 +134,29 @@ TEST_F(Lifecycle, AComponentAddedDuringUpdateStartsNextFrame) {
   EXPECT_EQ(journal().joined(), "new:start new:update new:late");
 }
 
+// Makes a copy of a template object during its first update (hearts, bubbles).
+class Copier : public Component {
+ public:
+  void update() override {
+    if (done) return;
+    done = true;
+    auto copy = std::make_unique<Object>("Heart");
+    copy->add<Recorder>("heart");
+    object().scene()->attach(std::move(copy));
+  }
+  bool done = false;
+};
+
+TEST_F(Lifecycle, AnObjectMadeDuringUpdateIsAwakeAtOnceAndStartsNextFrame) {
+  scene->attach(std::make_unique<Object>("Spawner")).add<Copier>();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "heart:awake heart:enable");
+  ASSERT_NE(scene->find("/Heart"), nullptr);
+  journal().clear();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "heart:start heart:update heart:late");
+}
+
 // Destroys a component or an object from its update.
 class Destroyer : public Component {
  public:

@@ -263,6 +263,25 @@ TEST_F(Ui, ADialogOnTopBlocksTheButtonBelowAndAnInactiveOneDoesNot) {
   EXPECT_EQ(calls(), "Level(5)");
 }
 
+TEST_F(Ui, ACanvasWithAHigherSortingOrderIsOnTop) {
+  for (int order : {1, -1}) {
+    SCOPED_TRACE(order);
+    SceneLoadResult r = loadSceneText(fmt::format(R"({{"objects": [{{"name": "Overlay", "components": [
+        {{"class": "Canvas", "sortingOrder": {}}}, {{"class": "RectTransform"}}], "children": [
+        {{"name": "Shade", "components": [{{"class": "RectTransform", "sizeDelta": [800, 600]}}, {{"class": "Image"}}]}}]}}]}})",
+                                                  order),
+                                      "overlay.json", Registry::global());
+    ASSERT_TRUE(r.ok()) << r.error;
+    Object& overlay = engine.scene()->attach(std::move(r.objects[0]));
+    engine.frame(1.0f / 60.0f);
+    handler->calls.clear();
+    tap("/Canvas/Level5");
+    EXPECT_EQ(calls(), order > 0 ? "" : "Level(5)");
+    engine.scene()->destroy(&overlay);
+    engine.frame(1.0f / 60.0f);
+  }
+}
+
 TEST_F(Ui, TextIsNotARaycastTargetUnlessItSaysSo) {
   glm::vec2 onLabel = centre("/Canvas/Level5/Label");
   EXPECT_EQ(engine.ui.hitTest(*engine.scene(), onLabel), &obj("/Canvas/Level5"));
