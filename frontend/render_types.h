@@ -41,6 +41,9 @@ enum class TextureKind : uint16_t { None = 0, Grass, Dirt, Water, Wood, Checker,
 // Marks "put the blob under the mesh's lowest point".
 inline constexpr float kBlobUnderMesh = -1.0e30f;
 
+// One mesh to draw. Items of the same mesh and texture share one instanced draw. Blended items
+// (colour alpha < 1) are drawn after the opaque ones in list order, not sorted. A mirroring model
+// matrix (negative scale) would turn the mesh inside out: back faces are culled.
 struct DrawItem {
   MeshKind mesh = MeshKind::Box;
   uint32_t meshId = 0;  // for Terrain and Custom: the id Renderer::addMesh gave

@@ -1,7 +1,7 @@
 // hoofbeat_render_demo: shows what the front end draws, on its own, without the game.
-//   hoofbeat_render_demo [--size WxH] [--offscreen] [--gles] [--scene showcase|boxes]
+//   hoofbeat_render_demo [--size WxH] [--offscreen] [--gles] [--scene showcase|boxes|horses]
 //                        [--frames N] [--time T] [--screenshot FILE] [--bench N] [--vsync] [--audio]
-// Interactive: Esc quits, F11 toggles full screen, M mutes.
+// Interactive: Esc quits, F11 toggles full screen, M mutes, Space plays the coin sound.
 #include "frontend/audio.h"
 #include "frontend/boxes_benchmark.h"
 #include "frontend/meshes.h"
@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 using namespace hb::fe;
 
@@ -279,12 +278,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); };
-  if (std::getenv("HB_DEMO_TIMING")) std::printf("window open at %.0f ms\n", ms());
   Renderer renderer;
-  bool ok = renderer.init(window.gles(), error);
-  if (std::getenv("HB_DEMO_TIMING")) std::printf("renderer ready at %.0f ms\n", ms());
-  if (!ok) {
+  if (!renderer.init(window.gles(), error)) {
     std::fprintf(stderr, "renderer: %s\n", error.c_str());
     return 1;
   }
@@ -319,6 +314,7 @@ int main(int argc, char** argv) {
     for (float warm = 0.0f; warm < std::min(startTime, 3.0f); warm += 0.1f) renderer.particles().update(show.scene.emitters, 0.1f);
 
   UiDrawList ui;
+  const auto loopStart = Clock::now();
   bool running = true;
   int frame = 0, coins = 120;
   float fps = 0.0f;
@@ -371,5 +367,7 @@ int main(int argc, char** argv) {
     t += dt;
     if (lastFrame) running = false;
   }
+  double seconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
+  std::printf("%d frames in %.2f s = %.1f fps\n", frame, seconds, frame / std::max(seconds, 1e-6));
   return 0;
 }
