@@ -1,7 +1,9 @@
-// Hoofbeat: set-up, the frame loop (headless, offscreen or in a window), tear-down.
+// Hoofbeat: set-up, the frame loop (headless, offscreen or in a window) or a scenario script,
+// tear-down.
 #include "app/bench_mode.h"
 #include "app/game_app.h"
 #include "app/options.h"
+#include "app/script_runner.h"
 #include "app/window_app.h"
 
 #include <cstdio>
@@ -17,16 +19,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
     return 1;
   }
+  const bool scripted = !options.script.empty();
   int code = 0;
   if (options.headless) {
-    code = app.runHeadless();
+    code = scripted ? hb::playScript(app, hb::headlessScriptHooks()) : app.runHeadless();
   } else {
     hb::WindowApp window(app);
     if (std::string err = window.open(); !err.empty()) {
       std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
       return 1;
     }
-    code = window.run();
+    if (scripted) {
+      // The script steps the game; the window draws each frame and takes the screenshots.
+      hb::ScriptHooks hooks;
+      hooks.presentFrame = [&window] { window.present(hb::ScriptRunner::kFrame); };
+      hooks.screenshot = [&window](const std::filesystem::path& png, std::string& error) { return window.screenshot(png, error); };
+      code = hb::playScript(app, std::move(hooks));
+    } else {
+      code = window.run();
+    }
   }
   app.shutDown();
   return code;
