@@ -72,21 +72,31 @@ struct Level {
     return scene->attach(std::move(o));
   }
 
-  // One game frame with the horse riding a circle through the zones.
-  void frame() {
+  // One game frame with the horse riding a circle through the zones; `physicsOnly` leaves out
+  // the engine's own walks over the scene.
+  void frame(bool physicsOnly = false) {
     t += kDt;
     glm::vec3 v(std::cos(t * 0.3f) * 8, -2, std::sin(t * 0.3f) * 8);
     CharacterMove m = physics->moveCharacter(physics->characterOf(*horse), v * kDt, kDt);
     horse->setWorldPosition(m.position);
-    engine.frame(kDt);
+    if (physicsOnly) physics->frame(kDt);
+    else engine.frame(kDt);
   }
 };
 
+// The whole engine frame of the level.
 void BM_PhysicsLevelFrame(benchmark::State& state) {
   Level level;
   for (auto _ : state) level.frame();
 }
 BENCHMARK(BM_PhysicsLevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The physics part of it: sync from the objects, the step, write-back, trigger delivery.
+void BM_PhysicsSceneFrame(benchmark::State& state) {
+  Level level;
+  for (auto _ : state) level.frame(true);
+}
+BENCHMARK(BM_PhysicsSceneFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsMoveCharacter(benchmark::State& state) {
   Level level;

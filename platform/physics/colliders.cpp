@@ -41,6 +41,19 @@ ColliderShape TerrainCollider::localShape() const {
   return t;
 }
 
+bool TerrainCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
+  const auto* t = std::get_if<TerrainShape>(&shape);
+  if (!t || t->columns != columns || t->rows != rows || t->spacing != spacing * scale.x) return false;
+  if (heights.empty()) {
+    return std::all_of(t->heights.begin(), t->heights.end(), [](float h) { return h == 0.0f; }) &&
+           t->heights.size() == size_t(columns) * size_t(rows);
+  }
+  if (t->heights.size() != heights.size()) return false;
+  for (size_t i = 0; i < heights.size(); ++i)
+    if (t->heights[i] != (scale.y != 1.0f ? heights[i] * scale.y : heights[i])) return false;
+  return true;
+}
+
 float TerrainCollider::heightAt(float x, float z) const {
   if (columns < 2 || rows < 2 || !(spacing > 0)) return center.y;
   if (heights.size() != size_t(columns) * size_t(rows)) return center.y;

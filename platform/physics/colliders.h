@@ -36,6 +36,11 @@ class Collider : public Component {
   // The shape and centre in the object's own units (before its scale).
   virtual ColliderShape localShape() const { return BoxShape{}; }
   virtual glm::vec3 localCenter() const { return glm::vec3(0.0f); }
+  // Is `shape` what this collider makes at `scale`? (Checked every frame; a terrain compares
+  // its heights in place.)
+  virtual bool makes(const ColliderShape& shape, const glm::vec3& scale) const {
+    return scaledShape(localShape(), scale) == shape;
+  }
 
   // In the physics world while activated (empty when it is not, or its data was refused).
   ColliderId colliderId() const { return id_; }
@@ -96,6 +101,7 @@ class TerrainCollider : public Collider {
   static void reflect(ClassBuilder<TerrainCollider>& c);
   ColliderShape localShape() const override;
   glm::vec3 localCenter() const override { return center; }
+  bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
   // The field's height at a point given in the object's own units (clamped to the grid).
   float heightAt(float x, float z) const;
 };

@@ -15,25 +15,41 @@ namespace {
 
 constexpr const char* kTag = "physics";
 
-glm::vec3 scaleOf(const glm::mat4& m) {
-  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+// The object's scale in the world, as the product of the scales above it: exact, so a turning
+// body does not seem to change size from rounding.
+glm::vec3 lossyScale(const Object& o) {
+  glm::vec3 s = o.transform().scale;
+  for (const Object* p = o.parent(); p; p = p->parent()) s *= p->transform().scale;
+  return glm::abs(s);
 }
 
-// A shape in an object's units, grown by the object's scale.
-ColliderShape scaled(ColliderShape shape, const glm::vec3& s) {
-  if (auto* b = std::get_if<BoxShape>(&shape)) {
-    b->halfExtents *= s;
-  } else if (auto* sp = std::get_if<SphereShape>(&shape)) {
-    sp->radius *= std::max({s.x, s.y, s.z});
-  } else if (auto* c = std::get_if<CapsuleShape>(&shape)) {
-    c->radius *= std::max(s.x, s.z);
-    c->height *= s.y;
-  } else if (auto* t = std::get_if<TerrainShape>(&shape)) {
-    t->spacing *= s.x;  // a terrain is scaled alike along X and Z
-    if (s.y != 1.0f)
-      for (float& h : t->heights) h *= s.y;
+struct Placement {
+  glm::vec3 center{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+// Where a collider sits in its body's frame. On the body's own object that is exact (its centre
+// grown by the scale, no turn); a collider on an object below it is placed from both world poses.
+Placement placementOf(const Collider& c, const Object& owner, const glm::mat4& ownerMatrix, const glm::quat& ownerRotation) {
+  const Object& o = c.object();
+  Placement p;
+  p.scale = lossyScale(o);
+  if (&o == &owner) {
+    p.center = c.localCenter() * p.scale;
+    return p;
   }
-  return shape;
+  glm::mat4 m = o.worldMatrix();
+  glm::quat back = glm::inverse(ownerRotation);
+  p.center = back * (glm::vec3(m * glm::vec4(c.localCenter(), 1.0f)) - glm::vec3(ownerMatrix[3]));
+  p.rotation = back * o.worldRotation();
+  return p;
+}
+
+// Child colliders are placed from world poses, which carry rounding as the body moves: a change
+// that small is no change (rebuilding the body would wake what rests on it).
+bool samePlace(const Placement& p, const ColliderDesc& d) {
+  return glm::length(p.center - d.center) < 1e-4f && std::abs(glm::dot(p.rotation, d.rotation)) > 1.0f - 1e-7f;
 }
 
 uint64_t pairOf(ColliderId a, ColliderId b) {
@@ -158,17 +174,13 @@ void PhysicsScene::dropIfUnused(uint64_t key) {
 }
 
 ColliderDesc PhysicsScene::describe(const Collider& c, const Record& r) const {
-  const Object& o = c.object();
-  glm::mat4 m = o.worldMatrix();
   const Object* owner = r.object.get();
-  glm::vec3 bodyPos = owner ? owner->worldPosition() : glm::vec3(0.0f);
-  glm::quat bodyRot = owner ? owner->worldRotation() : glm::quat(1, 0, 0, 0);
-  glm::quat back = glm::inverse(bodyRot);
-
+  if (!owner) owner = &c.object();
+  Placement p = placementOf(c, *owner, owner->worldMatrix(), owner->worldRotation());
   ColliderDesc d;
-  d.shape = scaled(c.localShape(), scaleOf(m));
-  d.center = back * (glm::vec3(m * glm::vec4(c.localCenter(), 1.0f)) - bodyPos);
-  d.rotation = back * o.worldRotation();
+  d.shape = scaledShape(c.localShape(), p.scale);
+  d.center = p.center;
+  d.rotation = p.rotation;
   d.trigger = c.isTrigger;
   d.enabled = true;
   d.user = c.id();
@@ -270,7 +282,9 @@ void PhysicsScene::syncFromObjects() {
         r.appliedMass = rb->mass;
       }
     }
-    glm::vec3 p = o->worldPosition();
+    // One world matrix per object: the body's pose, and the placement of its own colliders.
+    glm::mat4 ownerMatrix = o->worldMatrix();
+    glm::vec3 p(ownerMatrix[3]);
     glm::quat q = o->worldRotation();
     if (p != r.lastPosition || q != r.lastRotation) {
       setTransform(r.body, p, q);
@@ -280,17 +294,26 @@ void PhysicsScene::syncFromObjects() {
     for (auto& ref : r.colliders) {
       Collider* c = ref.get();
       if (!c) continue;
-      ColliderDesc d = describe(*c, r);
+      Object& co = c->object();
+      Placement place = placementOf(*c, *o, ownerMatrix, q);
       ColliderDesc& was = c->applied_;
-      if (d.trigger != was.trigger) setTrigger(c->id_, d.trigger);
-      if (d.center != was.center || d.rotation != was.rotation) setPlacement(c->id_, d.center, d.rotation);
-      if (!(d.shape == was.shape)) {
-        if (std::string err = validateShape(d.shape); err.empty())
-          setShape(c->id_, d.shape);
-        else
-          log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
+      if (c->isTrigger != was.trigger) {
+        setTrigger(c->id_, c->isTrigger);
+        was.trigger = c->isTrigger;
       }
-      was = d;
+      if (!samePlace(place, was)) {
+        setPlacement(c->id_, place.center, place.rotation);
+        was.center = place.center;
+        was.rotation = place.rotation;
+      }
+      if (!c->makes(was.shape, place.scale)) {
+        ColliderShape shape = scaledShape(c->localShape(), place.scale);
+        if (std::string err = validateShape(shape); err.empty())
+          setShape(c->id_, shape);
+        else
+          log::error(kTag, "{}: {}: {}; it keeps its old shape", co.path(), c->className(), err);
+        was.shape = std::move(shape);  // a refused shape is not reported again every frame
+      }
     }
     ++it;
   }

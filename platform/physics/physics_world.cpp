@@ -119,6 +119,22 @@ std::string validateShape(const ColliderShape& shape) {
       shape);
 }
 
+ColliderShape scaledShape(ColliderShape shape, const glm::vec3& s) {
+  if (auto* b = std::get_if<BoxShape>(&shape)) {
+    b->halfExtents *= s;
+  } else if (auto* sp = std::get_if<SphereShape>(&shape)) {
+    sp->radius *= std::max({s.x, s.y, s.z});
+  } else if (auto* c = std::get_if<CapsuleShape>(&shape)) {
+    c->radius *= std::max(s.x, s.z);
+    c->height *= s.y;
+  } else if (auto* t = std::get_if<TerrainShape>(&shape)) {
+    t->spacing *= s.x;
+    if (s.y != 1.0f)
+      for (float& h : t->heights) h *= s.y;
+  }
+  return shape;
+}
+
 // ---- helpers -------------------------------------------------------------------------------
 
 btTransform PhysicsCollider::localTransform() const {
@@ -158,6 +174,9 @@ PhysicsCollider* colliderOf(const btCollisionObjectWrapper* w) {
 
 PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, -9.81f, 0));
+  // Only moving objects get new bounds each substep; everything placed by hand is updated where
+  // it is placed (setTransform, rebuild, placeSatellites).
+  world.setForceUpdateAllAabbs(false);
   pairFilter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(pairFilter.get());
 }
@@ -275,6 +294,7 @@ void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
     o->setWorldTransform(b.pose() * c->localTransform());
     if (c->desc.trigger) {
       o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+      // Left awake: Bullet's narrow phase finds no contacts for a sleeping trigger.
       world.addCollisionObject(o.get(), kGroupTrigger, kGroupNone);
     } else {
       o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);

@@ -69,6 +69,8 @@ using ColliderShape = std::variant<BoxShape, SphereShape, CapsuleShape, TerrainS
 
 // "" when the shape can be built, else what is wrong with it (for a load error message).
 std::string validateShape(const ColliderShape& shape);
+// A shape grown by an object's scale (a terrain is taken to be scaled alike along X and Z).
+ColliderShape scaledShape(ColliderShape shape, const glm::vec3& scale);
 
 struct ColliderDesc {
   ColliderShape shape = BoxShape{};

@@ -108,6 +108,24 @@ TEST_F(PhysicsComponents, DynamicBodiesMoveTheirObjects) {
   EXPECT_NEAR(big.worldPosition().x, 5.0f, 0.01f);
 }
 
+TEST_F(PhysicsComponents, LandedBodiesComeToRest) {
+  // Turned and scaled, with a collider on a child as well: keeping their places in the body
+  // must not stir the body again every frame.
+  Object& crate = make("Crate", {0, 3, 0});
+  crate.transform().rotation = glm::angleAxis(glm::radians(30.0f), glm::normalize(glm::vec3(1, 2, 0.5f)));
+  crate.transform().scale = {1.5f, 1, 1};
+  crate.add<Rigidbody>();
+  crate.add<BoxCollider>();
+  make("Lid", {0, 0.6f, 0}, "Untagged", &crate).add<BoxCollider>().size = {0.8f, 0.2f, 0.8f};
+  engine.run(4.0);
+  glm::vec3 settled = crate.worldPosition();
+  glm::quat turned = crate.worldRotation();
+  engine.run(1.0);
+  EXPECT_LT(glm::length(crate.worldPosition() - settled), 1e-5f);
+  EXPECT_GT(std::abs(glm::dot(crate.worldRotation(), turned)), 1.0f - 1e-6f);
+  EXPECT_NEAR(glm::length(crate.get<Rigidbody>()->velocity()), 0.0f, 1e-5f);
+}
+
 TEST_F(PhysicsComponents, TutorialBalesWaitUntilReleasedThenTumble) {
   Object& stack = make("Stack");
   std::vector<Object*> bales;
