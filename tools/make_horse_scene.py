@@ -1091,7 +1091,7 @@ def make_canvas():
         obj("Text", [fill_rect(), text("GET READY...", 90, GOLD, True)]),
     ], active=False)
     damage = obj("DamageEffect", [fill_rect(), image([0.9, 0.05, 0.05, 0.3], "Rect", raycast=False)], active=False)
-    black = obj("BlackImg", [fill_rect(), image([0, 0, 0, 1], "Rect", raycast=False)], active=False)
+    black = obj("BlackImg", [fill_rect(), image([0, 0, 0, 1], "Rect", raycast=False), {"class": "FadeOut"}], active=False)
     kids = [make_hud(), make_controls(), make_tutorial(), relax, whistle, hand, choose, race_start, damage]
     kids += make_dialogs()
     kids.append(black)

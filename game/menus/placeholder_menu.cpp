@@ -3,6 +3,7 @@
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/scene/engine.h"
+#include "platform/core/scene.h"
 #include "platform/services/ads.h"
 
 #include <algorithm>
@@ -23,6 +24,11 @@ void PlaceholderMenuScript::start() {
   e.clock.speed = 1.0f;
   ProgressStore& s = *e.store;
   CashText->text = fmt::format("{}", keys::get(s, keys::Cash));
+  // Levels that are still locked show as disabled buttons.
+  int unlocked = keys::get(s, keys::totalLevels);
+  for (Button* b : e.scene()->all<Button>())
+    for (const CallBinding& cb : b->onClick)
+      if (const int* lv = std::get_if<int>(&cb.arg); lv && cb.op == "PlayLevel") b->interactable = *lv <= unlocked;
   int level = keys::get(s, keys::CurrentLevel);
   ProgressText->text = level > 20 ? std::string("Every level done!")
                                   : fmt::format("Level {} of 20  -  {} unlocked", level, keys::get(s, keys::totalLevels));

@@ -3,6 +3,7 @@
 #include "platform/core/registry.h"
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene_link.h"
+#include "platform/ui/fade.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
 #include "platform/world/locomotion.h"
@@ -18,6 +19,7 @@ void registerPlatformClasses(Registry& r) {
   r.add<Button>("Button");
   r.add<InputField>("InputField");
   r.add<EventTrigger>("EventTrigger");
+  r.add<FadeOut>("FadeOut");
   r.add<Camera>("Camera");
   r.add<Light>("Light");
   r.add<Environment>("Environment");
