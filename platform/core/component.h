@@ -17,7 +17,7 @@ struct ClassInfo;
 
 class Component : public Identified {
  public:
-  Component() = default;
+  Component() : Identified(Kind::Component) {}
   ~Component() override = default;
 
   Object& object() const { return *object_; }

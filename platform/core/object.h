@@ -26,8 +26,8 @@ struct Transform {
 
 class Object : public Identified {
  public:
-  Object() = default;
-  explicit Object(std::string name) : name_(std::move(name)) {}
+  Object() : Identified(Kind::Object) {}
+  explicit Object(std::string name) : Identified(Kind::Object), name_(std::move(name)) {}
   ~Object() override;
 
   const std::string& name() const { return name_; }

@@ -1,6 +1,8 @@
 #include "platform/core/ref.h"
 
+#include "platform/core/component.h"
 #include "platform/core/log.h"
+#include "platform/core/object.h"
 
 #include <set>
 #include <string>
@@ -18,6 +20,9 @@ uint64_t nextId = 1;
 
 Identified::Identified() : id_(nextId++) { liveTable().emplace(id_, this); }
 Identified::~Identified() { liveTable().erase(id_); }
+
+Object* objectOf(Identified* i) { return static_cast<Object*>(i); }
+Component* componentOf(Identified* i) { return static_cast<Component*>(i); }
 
 namespace detail {
 Identified* lookupLive(uint64_t id) {

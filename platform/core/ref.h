@@ -9,11 +9,17 @@
 namespace hb {
 
 class Identified;
+class Object;
+class Component;
 
 namespace detail {
 Identified* lookupLive(uint64_t id);
 void reportNullRef(const char* typeName);
 }  // namespace detail
+
+// Downcasts of a live entry whose kind is known (defined where the classes are complete).
+Object* objectOf(Identified* i);
+Component* componentOf(Identified* i);
 
 // Anything a Ref can point to: objects and components. Ids are never reused in a run.
 class Identified {
@@ -24,9 +30,18 @@ class Identified {
   virtual ~Identified();
   uint64_t id() const { return id_; }
 
+  // What a live id is, so the common handles need no dynamic_cast.
+  enum class Kind : uint8_t { Other, Object, Component };
+  Kind kind() const { return kind_; }
+
+ protected:
+  explicit Identified(Kind k) : Identified() { kind_ = k; }
+
  private:
   uint64_t id_;
+  Kind kind_ = Kind::Other;
 };
+
 
 template <typename T>
 class Ref {
@@ -39,7 +54,15 @@ class Ref {
   // The target, or nullptr once it is gone (or was never set).
   T* get() const {
     if (id_ == 0) return nullptr;
-    return dynamic_cast<T*>(detail::lookupLive(id_));
+    Identified* live = detail::lookupLive(id_);
+    if (!live) return nullptr;
+    if constexpr (std::is_same_v<T, Object>) {
+      return live->kind() == Identified::Kind::Object ? objectOf(live) : nullptr;
+    } else if constexpr (std::is_same_v<T, Component>) {
+      return live->kind() == Identified::Kind::Component ? componentOf(live) : nullptr;
+    } else {
+      return dynamic_cast<T*>(live);
+    }
   }
   explicit operator bool() const { return get() != nullptr; }
   bool isSet() const { return id_ != 0; }
