@@ -27,6 +27,7 @@ struct WindowApp::Impl {
   fe::Renderer renderer;
   fe::Audio audio;
   fe::SoundView sound{audio};
+  fe::GlScreenshotService screenshots{window};
   fe::FrameScene frameScene;
   fe::UiDrawList ui;
   SDL_GameController* pad = nullptr;
@@ -183,6 +184,7 @@ struct WindowApp::Impl {
 
 WindowApp::WindowApp(GameApp& game) : impl_(std::make_unique<Impl>(game)) {}
 WindowApp::~WindowApp() {
+  if (impl_->engine().screenshots == &impl_->screenshots) impl_->engine().useDefaultScreenshots();
   if (impl_->pad) SDL_GameControllerClose(impl_->pad);
   impl_->audio.close();
   impl_->renderer.shutdown();
@@ -207,6 +209,7 @@ std::string WindowApp::open() {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_StartTextInput();
   m.engine().ui.setWindowSize(m.drawable());
+  m.engine().screenshots = &m.screenshots;  // what the player sees, for the game's screenshot key
   m.last = SteadyClock::now();
   return {};
 }

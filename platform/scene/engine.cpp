@@ -42,6 +42,8 @@ Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaul
   screenshots = &defaults_->screenshots;
 }
 
+void Engine::useDefaultScreenshots() { screenshots = &defaults_->screenshots; }
+
 Engine::~Engine() {
   clearSceneWork(*this);
   scene_.reset();

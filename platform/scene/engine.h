@@ -55,6 +55,8 @@ class Engine {
   AnalyticsService* analytics = nullptr;
   LinkOpener* links = nullptr;
   ScreenshotService* screenshots = nullptr;
+  // Puts back the headless screenshot service (a window that goes away takes its own along).
+  void useDefaultScreenshots();
   std::filesystem::path dataDir;
   int qualityLevel = 1;
 
