@@ -1011,8 +1011,11 @@ def make_tutorial():
 
 
 def dialog(name, title, header_color, body, active=False, size=(1240, 720)):
-    panel = obj("Panel", prefab="DialogPanel", set={"RectTransform.sizeDelta": list(size),
-                                                    "Header/Image.color": header_color, "Title/Text.text": title})
+    sets = {"RectTransform.sizeDelta": list(size), "Header/Image.color": header_color, "Title/Text.text": title}
+    # white titles stay readable on dark headers; a light (gold) header gets a dark title
+    if 0.3 * header_color[0] + 0.59 * header_color[1] + 0.11 * header_color[2] > 0.7:
+        sets["Title/Text.color"] = [0.16, 0.12, 0.05, 1]
+    panel = obj("Panel", prefab="DialogPanel", set=sets)
     panel["children"] = body
     return obj(name, [fill_rect()], [obj("Shade", prefab="Shade"), panel], active=active)
 
