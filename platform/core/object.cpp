@@ -82,6 +82,7 @@ Object& Object::addChild(std::unique_ptr<Object> child) {
   c.parent_ = this;
   children_.push_back(std::move(child));
   if (scene_) {
+    scene_->changed();
     c.attachTo(scene_);
     if (c.activeInHierarchy()) c.propagateActive(true);
   }
@@ -168,6 +169,7 @@ Component& Object::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->object_ = this;
   components_.push_back(std::move(c));
+  if (scene_) scene_->changed();
   if (scene_ && activeInHierarchy()) {
     ref.awoken_ = true;
     ref.awake();
@@ -198,6 +200,7 @@ void Object::destroyComponent(Component* c) {
 }
 
 void Object::removeDestroyed() {
+  if (scene_) scene_->changed();
   std::erase_if(components_, [](const std::unique_ptr<Component>& c) { return c->destroyPending_; });
 }
 

@@ -117,6 +117,7 @@ void Scene::endFrame() {
     std::vector<Component*> comps;
     collect(*o, comps);
     for (Component* c : comps) c->onDestroy();
+    changed();
     Object* parent = o->parent();
     auto& kids = parent->children_;
     kids.erase(std::remove_if(kids.begin(), kids.end(), [o](auto& k) { return k.get() == o; }), kids.end());

@@ -61,6 +61,9 @@ class Scene {
     if (onDeactivated) onDeactivated(o);
   }
   void markDestroyed(Object& o);
+  // Grows whenever objects or components are added or removed, so callers can cache lookups.
+  uint64_t version() const { return version_; }
+  void changed() { ++version_; }
 
  private:
   std::vector<Component*> activeSnapshot() const;
@@ -70,6 +73,7 @@ class Scene {
   std::vector<uint64_t> dirtyObjects_;
   std::vector<uint64_t> doomedObjects_;
   bool tearingDown_ = false;
+  uint64_t version_ = 0;
 };
 
 }  // namespace hb

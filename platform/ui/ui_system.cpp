@@ -23,7 +23,16 @@ glm::vec2 UiSystem::toWindow(glm::vec2 p) const {
 }
 
 std::vector<Canvas*> UiSystem::canvases(Scene& scene) const {
-  std::vector<Canvas*> out = scene.all<Canvas>();
+  if (cachedScene_ != &scene || cachedVersion_ != scene.version() || canvasCache_.empty()) {
+    canvasCache_.clear();
+    for (Canvas* c : scene.all<Canvas>()) canvasCache_.emplace_back(c);
+    cachedScene_ = &scene;
+    cachedVersion_ = scene.version();
+  }
+  std::vector<Canvas*> out;
+  out.reserve(canvasCache_.size());
+  for (auto& r : canvasCache_)
+    if (Canvas* c = r.get()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
@@ -185,6 +194,8 @@ void UiSystem::submit() {
 }
 
 void UiSystem::reset() {
+  canvasCache_.clear();
+  cachedScene_ = nullptr;
   down_ = false;
   pressed_ = nullptr;
   pressedIsWorld_ = false;

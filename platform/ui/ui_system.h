@@ -60,6 +60,10 @@ class UiSystem {
   PointerEvent event_;
   std::vector<Ref<Component>> world_;
   Ref<InputField> focused_;
+  // The scene's canvases, found again only when the scene's objects change.
+  mutable std::vector<Ref<Canvas>> canvasCache_;
+  mutable const Scene* cachedScene_ = nullptr;
+  mutable uint64_t cachedVersion_ = 0;
 };
 
 }  // namespace hb
