@@ -9,6 +9,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/fake_ads.h"
 #include "platform/ui/widgets.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +158,7 @@ TEST_F(BootTest, LoadingScreenInTheBootSceneGoesToTheMenu) {
 }
 
 TEST_F(BootTest, DependencyCheckTurnsCollectionOnOnlyWhenAllIsThere) {
-  std::vector<std::string> lines;
-  log::sink().capture = [&](log::Level, std::string_view l) { lines.emplace_back(l); };
+  test::LogCapture log;
   for (int status : {0, 3}) {
     FakeAnalytics fa;
     engine.analytics = &fa;
@@ -169,10 +169,8 @@ TEST_F(BootTest, DependencyCheckTurnsCollectionOnOnlyWhenAllIsThere) {
     engine.openEmptyScene("Empty");
     engine.analytics = &analytics;
   }
-  log::sink().capture = nullptr;
-  bool reported = false;
-  for (auto& l : lines) reported |= l.find("analytics dependencies: 3") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(log.contains("analytics dependencies: 3"));
+  EXPECT_EQ(log.count(log::Level::Error), 1);
 }
 
 TEST(SceneFiles, EveryGameSceneLoads) {

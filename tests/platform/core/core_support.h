@@ -3,6 +3,7 @@
 // component classes, registered once in the global registry.
 #include "platform/core/component.h"
 #include "platform/core/log.h"
+#include "support/log_capture.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 
@@ -13,43 +14,6 @@
 
 namespace hb::test {
 
-// Collects log lines (and keeps them off stderr) while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    savedStderr_ = s.toStderr;
-    s.toStderr = false;
-    s.capture = [this](log::Level l, std::string_view line) { lines.push_back({l, std::string(line)}); };
-  }
-  ~LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    s.capture = nullptr;
-    s.toStderr = savedStderr_;
-  }
-  struct Line {
-    log::Level level;
-    std::string text;
-  };
-  std::vector<Line> lines;
-
-  int count(log::Level l) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const Line& x) { return x.level == l; }));
-  }
-  bool contains(std::string_view s) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const Line& x) { return x.text.find(s) != std::string::npos; });
-  }
-  std::string all() const {
-    std::string out;
-    for (auto& l : lines) out += l.text;
-    return out;
-  }
-
- private:
-  bool savedStderr_ = true;
-};
 
 // What the recorders saw, in order: "a:awake", "a:enable", "a:start", ...
 struct Journal {

@@ -1,5 +1,6 @@
 // Scene changes: when they happen, what ends with the old scene and what crosses to the next.
 #include "platform/core/log.h"
+#include "support/log_capture.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/platform_classes.h"
 #include "platform/store/progress_store.h"
@@ -14,29 +15,8 @@ namespace hb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogCapture;
 
-class LogCapture {
- public:
-  LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    saved_ = s.toStderr;
-    s.toStderr = false;
-    s.capture = [this](log::Level l, std::string_view line) {
-      if (l == log::Level::Error) errors.emplace_back(line);
-    };
-  }
-  ~LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    s.capture = nullptr;
-    s.toStderr = saved_;
-  }
-  std::vector<std::string> errors;
-
- private:
-  bool saved_ = true;
-};
 
 std::vector<std::string>& journal() {
   static std::vector<std::string> j;
@@ -223,14 +203,14 @@ TEST_F(SceneChanges, ABadFileLeavesTheRunningSceneAsItIs) {
   EXPECT_EQ(engine.lastLoadError(), err);
   EXPECT_EQ(engine.sceneName(), "Menu");
   EXPECT_TRUE(running);
-  ASSERT_EQ(log.errors.size(), 1u) << "one message";
-  EXPECT_NE(log.errors[0].find(err), std::string::npos);
+  ASSERT_EQ(log.texts(log::Level::Error).size(), 1u) << "one message";
+  EXPECT_NE(log.texts(log::Level::Error)[0].find(err), std::string::npos);
 
   // A request for it fails the same way, once, and the menu goes on.
   engine.loadScene("Broken");
   engine.frame(kDt);
   engine.frame(kDt);
-  EXPECT_EQ(log.errors.size(), 2u);
+  EXPECT_EQ(log.texts(log::Level::Error).size(), 2u);
   EXPECT_EQ(engine.sceneName(), "Menu");
   EXPECT_FALSE(engine.sceneChangePending());
   menu->invoke("Ping", 0.0f);
@@ -244,9 +224,9 @@ TEST_F(SceneChanges, ARequestForASceneThatDoesNotExistIsRefused) {
   engine.loadScene(9);
   engine.loadScene(-1);
   EXPECT_FALSE(engine.sceneChangePending());
-  EXPECT_EQ(log.errors.size(), 3u);
-  EXPECT_NE(log.errors[0].find("there is no scene named \"Nowhere\"; staying in \"Menu\""), std::string::npos);
-  EXPECT_NE(log.errors[1].find("there is no scene at build position 9"), std::string::npos);
+  EXPECT_EQ(log.texts(log::Level::Error).size(), 3u);
+  EXPECT_NE(log.texts(log::Level::Error)[0].find("there is no scene named \"Nowhere\"; staying in \"Menu\""), std::string::npos);
+  EXPECT_NE(log.texts(log::Level::Error)[1].find("there is no scene at build position 9"), std::string::npos);
   EXPECT_NE(engine.openScene(9), "");
   EXPECT_EQ(engine.sceneName(), "Menu");
 }

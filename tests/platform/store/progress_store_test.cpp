@@ -232,9 +232,9 @@ TEST(ProgressStore, AFailedFlushKeepsTheChangesAndSavesThemLater) {
   EXPECT_FALSE(store->flush());
   EXPECT_TRUE(store->hasUnsavedChanges());
   EXPECT_EQ(store->getInt("Cash"), 300);
-  ASSERT_EQ(log.lines().size(), 1u) << "one warning per failure streak";
-  EXPECT_NE(log.lines()[0].find("could not save progress"), std::string::npos) << log.lines()[0];
-  EXPECT_NE(log.lines()[0].find(dir.db().string()), std::string::npos) << log.lines()[0];
+  ASSERT_EQ(log.texts().size(), 1u) << "one warning per failure streak";
+  EXPECT_NE(log.texts()[0].find("could not save progress"), std::string::npos) << log.texts()[0];
+  EXPECT_NE(log.texts()[0].find(dir.db().string()), std::string::npos) << log.texts()[0];
 
   ASSERT_EQ(tester.exec("COMMIT"), SQLITE_OK);
   store->tick(0.6);
@@ -353,8 +353,8 @@ TEST(ProgressStore, ADamagedFileIsKeptAsideAndTheGameStartsFresh) {
       EXPECT_TRUE(test::readBytes(kept[0].string() + "-wal") == walBefore) << "the WAL goes along";
     }
 
-    ASSERT_EQ(log.lines().size(), 1u);
-    const std::string& line = log.lines()[0];
+    ASSERT_EQ(log.texts().size(), 1u);
+    const std::string line = log.texts()[0];
     EXPECT_NE(line.find("[warn] store:"), std::string::npos) << line;
     EXPECT_NE(line.find(dir.db().string() + " is damaged"), std::string::npos) << line;
     EXPECT_NE(line.find(kept[0].string()), std::string::npos) << line;

@@ -2,6 +2,7 @@
 // Helpers for the progress-store tests: a scratch data folder, raw SQLite access to the file
 // (what a tester with the sqlite3 tool would see) and log capture.
 #include "platform/core/log.h"
+#include "support/log_capture.h"
 #include "platform/store/progress_store.h"
 
 #include <gtest/gtest.h>
@@ -94,22 +95,6 @@ inline std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::s
   return out;
 }
 
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    std::lock_guard lock(log::sink().mutex);
-    log::sink().capture = [this](log::Level, std::string_view line) { lines_.emplace_back(line); };
-  }
-  ~LogCapture() {
-    std::lock_guard lock(log::sink().mutex);
-    log::sink().capture = nullptr;
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 inline std::unique_ptr<ProgressStore> openOrFail(const fs::path& dir, const StoreOptions& options = {}) {
   auto result = ProgressStore::open(dir, options);

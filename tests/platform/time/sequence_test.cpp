@@ -186,7 +186,7 @@ TEST_F(Sequences, ASequenceStartedOnAnInactiveObjectIsRefused) {
   owner->setActive(false);
   EXPECT_EQ(engine.startSequence(*walker, walker->waitThenMark(1.0)), 0u);
   EXPECT_EQ(ranText(), "");
-  EXPECT_TRUE(log.contains("inactive")) << (log.lines.empty() ? "" : log.lines[0]);
+  EXPECT_TRUE(log.contains("inactive")) << (log.lines.empty() ? "" : log.lines[0].text);
   engine.scene()->destroy(owner);  // the sequence cannot outlive the object it would have used
   runUntil(2.0);
   EXPECT_EQ(ranText(), "");

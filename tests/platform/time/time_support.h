@@ -1,6 +1,7 @@
 #pragma once
 // The time tests' components and a log capture.
 #include "platform/core/log.h"
+#include "support/log_capture.h"
 #include "platform/core/registry.h"
 #include "platform/scene/engine.h"
 
@@ -10,29 +11,6 @@
 
 namespace hb::test {
 
-class LogCapture {
- public:
-  LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    saved_ = s.toStderr;
-    s.toStderr = false;
-    s.capture = [this](log::Level, std::string_view line) { lines.emplace_back(line); };
-  }
-  ~LogCapture() {
-    auto& s = log::sink();
-    std::lock_guard lock(s.mutex);
-    s.capture = nullptr;
-    s.toStderr = saved_;
-  }
-  bool contains(std::string_view t) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(t) != std::string::npos; });
-  }
-  std::vector<std::string> lines;
-
- private:
-  bool saved_ = true;
-};
 
 // What ran, in order, across every component of a test.
 inline std::vector<std::string>& ran() {
