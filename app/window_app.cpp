@@ -169,9 +169,11 @@ struct WindowApp::Impl {
     auto t0 = SteadyClock::now();
     Engine& en = engine();
     glm::vec2 d = drawable();
+    // The frame laid the UI out already; only a window that changed size since needs it again.
+    bool resized = en.ui.windowSize() != d;
     en.ui.setWindowSize(d);
     if (Scene* s = en.scene()) {
-      en.ui.layout(*s);
+      if (resized) en.ui.layout(*s);
       fe::buildFrameScene(*s, frameScene);
       sound.sync(*s, en.ads->blocksGame() || background);
     }
