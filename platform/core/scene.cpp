@@ -84,21 +84,18 @@ void Scene::startPending() {
   log::error("scene", "components keep activating each other while starting; some start next frame");
 }
 
-void Scene::update() {
+// Calls `step` on every started, active and enabled component, walking a snapshot: what a call
+// adds waits for the next frame, what it switches off or destroys is skipped.
+void Scene::eachStarted(void (Component::*step)()) {
   std::vector<Ref<Component>> refs;
   for (Component* c : activeSnapshot())
     if (c->started_) refs.emplace_back(c);
   for (auto& r : refs)
-    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) c->update();
+    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) (c->*step)();
 }
 
-void Scene::lateUpdate() {
-  std::vector<Ref<Component>> refs;
-  for (Component* c : activeSnapshot())
-    if (c->started_) refs.emplace_back(c);
-  for (auto& r : refs)
-    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
-}
+void Scene::update() { eachStarted(&Component::update); }
+void Scene::lateUpdate() { eachStarted(&Component::lateUpdate); }
 
 void Scene::destroy(Object* o) {
   if (!o || o == root_.get()) return;

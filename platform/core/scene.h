@@ -67,6 +67,7 @@ class Scene {
 
  private:
   std::vector<Component*> activeSnapshot() const;
+  void eachStarted(void (Component::*step)());
   std::string name_;
   Engine* engine_;
   std::unique_ptr<Object> root_;

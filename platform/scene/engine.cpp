@@ -44,9 +44,13 @@ Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaul
 
 void Engine::useDefaultScreenshots() { screenshots = &defaults_->screenshots; }
 
-Engine::~Engine() {
+Engine::~Engine() { endScene(); }
+
+void Engine::endScene() {
   clearSceneWork(*this);
   scene_.reset();
+  // The ending scene's disable and destroy callbacks may still post calls or start sequences:
+  // they end with it too.
   clearSceneWork(*this);
   if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
   physics_ = nullptr;
@@ -89,12 +93,7 @@ std::string Engine::openScene(int index) {
 }
 
 Scene& Engine::openEmptyScene(std::string name) {
-  clearSceneWork(*this);
-  scene_.reset();
-  // The ending scene's disable and destroy callbacks may still post calls or start sequences:
-  // they end with it too.
-  clearSceneWork(*this);
-  if (physics_ && physicsHooks.destroy) physicsHooks.destroy(*this, physics_);
+  endScene();
   physics_ = physicsHooks.create ? physicsHooks.create(*this) : nullptr;
   scene_ = std::make_unique<Scene>(std::move(name), this);
   scene_->onDeactivated = [this](Object& o) { sequences.stopOwnedBy(o.id()); };

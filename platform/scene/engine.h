@@ -105,6 +105,8 @@ class Engine {
 
  private:
   void applyPendingChange();
+  // Ends the running scene with its calls, sequences and physics world.
+  void endScene();
   std::string replaceScene(int index);
 
   struct Defaults;
