@@ -45,13 +45,13 @@ struct WindowApp::Impl {
     glm::ivec2 d = window.drawableSize();
     return {static_cast<float>(std::max(d.x, 1)), static_cast<float>(std::max(d.y, 1))};
   }
-  // Mouse coordinates are window points; the UI is laid out on drawable pixels.
-  glm::vec2 toCanvas(int x, int y) const {
+  // Mouse coordinates are window points; the UI and the ad layer are laid out on drawable pixels.
+  glm::vec2 toDrawable(int x, int y) const {
     glm::ivec2 w = window.windowSize();
     glm::vec2 d = drawable();
-    glm::vec2 px{x * d.x / std::max(w.x, 1), y * d.y / std::max(w.y, 1)};
-    return game.engine().ui.toCanvas(px);
+    return {x * d.x / std::max(w.x, 1), y * d.y / std::max(w.y, 1)};
   }
+  glm::vec2 toCanvas(int x, int y) const { return game.engine().ui.toCanvas(toDrawable(x, y)); }
 
   // Clicks the visible, interactable control bound to one of these operations, if there is one.
   bool clickBound(std::initializer_list<const char*> ops) {
@@ -107,10 +107,8 @@ struct WindowApp::Impl {
         if (e.button.button != SDL_BUTTON_LEFT) break;
         if (ads.blocksGame()) {
           fe::UiRect c = fe::adCloseButton(drawable());
-          glm::ivec2 w = window.windowSize();
-          glm::vec2 d = drawable();
-          float x = e.button.x * d.x / std::max(w.x, 1), y = e.button.y * d.y / std::max(w.y, 1);
-          if (x >= c.x && x <= c.x + c.w && y >= c.y && y <= c.y + c.h) {
+          glm::vec2 p = toDrawable(e.button.x, e.button.y);
+          if (p.x >= c.x && p.x <= c.x + c.w && p.y >= c.y && p.y <= c.y + c.h) {
             if (ads.view().fullScreen == FullScreenAd::Rewarded) ads.closeFullScreen();
             else ads.finishFullScreen();
           }
