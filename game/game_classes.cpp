@@ -2,6 +2,7 @@
 
 #include "game/gameplay/gameplay_handler.h"
 #include "game/gameplay/joystick.h"
+#include "game/gameplay/level_definition.h"
 #include "game/gameplay/player_handler.h"
 #include "game/menus/placeholder_menu.h"
 #include "game/state/boot.h"
@@ -19,6 +20,7 @@ void registerGameClasses(Registry& r) {
   r.add<PlaceholderMenuScript>("PlaceholderMenuScript");
   // Level gameplay
   r.add<GameplayHandlerScript>("GameplayHandlerScript");
+  r.add<LevelDefinition>("LevelDefinition");
   r.add<PlayerHandlerScript>("PlayerHandlerScript");
   r.add<TutorialScript>("TutorialScript");
   r.add<SimpleJoystick>("SimpleJoystick");

@@ -793,6 +793,54 @@ def forest_trail():
     return obj("ForestTrail", None, kids)
 
 
+DEFINITION_FIELDS = ["level", "hidesHorseAtSetUp", "setUpShows", "riderPose", "mainCameraOff", "showsContent",
+                     "showsSecondStage", "hidesControls", "hidesButtons", "hidesHorse", "acknowledgeShows", "freeze",
+                     "crowd", "relaxDrain", "startsAiDriver", "secondDialog", "runs", "raceStart", "runSpeedSet",
+                     "goalCompletes", "checkpointsToComplete", "tutorialMarkers", "pickCompletes",
+                     "rampHidesSecondStage", "steeringEndsHints"]
+WHISTLE_ACK = dict(mainCameraOff=True, showsContent=True, hidesButtons=True, acknowledgeShows=[ref("/Canvas/WhistleBtn")])
+DEFINITIONS = {
+    1: dict(showsContent=True, hidesButtons=True, acknowledgeShows=[ref("/Canvas/Tutorial")], tutorialMarkers=True,
+            steeringEndsHints=True),
+    2: dict(hidesHorseAtSetUp=True, setUpShows=[ref("/HorseSelectionHandler")], hidesControls=True, hidesButtons=True,
+            hidesHorse=True, acknowledgeShows=[ref("/HorseSelection"), ref("/Canvas/HorseSelectionCanvas")],
+            pickCompletes=True),
+    3: dict(hidesHorseAtSetUp=True, setUpShows=[ref("/WhistleHorse")], goalCompletes=True, **WHISTLE_ACK),
+    4: dict(),
+    5: dict(riderPose=0, freeze=True, secondDialog="Checkpoint", runSpeedSet=3, checkpointsToComplete=10),
+    6: dict(riderPose=1, freeze=True, secondDialog="Race", raceStart="Opponent", runSpeedSet=3, goalCompletes=True),
+    7: dict(riderPose=2, freeze=True, secondDialog="Emergency", runSpeedSet=3),
+    8: dict(goalCompletes=True),
+    9: dict(hidesHorseAtSetUp=True, mainCameraOff=True, showsContent=True, hidesButtons=True,
+            acknowledgeShows=[ref("/Horsefeeding")]),
+    10: dict(riderPose=3, crowd=True),
+    11: dict(riderPose=4, crowd=True, secondDialog="Checkpoint", runSpeedSet=3),
+    12: dict(riderPose=5, crowd=True, secondDialog="Checkpoint", runSpeedSet=3),
+    13: dict(riderPose=6, crowd=True, secondDialog="Race", raceStart="Opponents", runSpeedSet=4,
+             rampHidesSecondStage=True),
+    14: dict(riderPose=1, freeze=True, secondDialog="Race", raceStart="Opponent", runSpeedSet=3),
+    15: dict(riderPose=7, freeze=True, secondDialog="Checkpoint", runSpeedSet=3, checkpointsToComplete=16),
+    16: dict(hidesHorseAtSetUp=True, mainCameraOff=True, showsSecondStage=True, hidesButtons=True, relaxDrain=True),
+    17: dict(hidesHorseAtSetUp=True, mainCameraOff=True, showsSecondStage=True, hidesButtons=True,
+             acknowledgeShows=[ref("/Canvas/HandAnimImage")]),
+    18: dict(riderPose=8, mainCameraOff=True, hidesButtons=True,
+             acknowledgeShows=[ref("/Horse/InternalCameras/#0"), ref("/Canvas/RaceStartAnimation")],
+             startsAiDriver=True, runs=True, runSpeedSet=4),
+    19: dict(riderPose=9, freeze=True, secondDialog="Emergency", runSpeedSet=3),
+    20: dict(setUpShows=[ref("/WhistleHorse")], **WHISTLE_ACK),
+}
+
+
+def definition(n):
+    d = dict(DEFINITIONS[n], level=n)
+    c = {"class": "LevelDefinition"}
+    for k in DEFINITION_FIELDS:
+        if k in d:
+            c[k] = d[k]
+    assert set(d) <= set(DEFINITION_FIELDS), n
+    return c
+
+
 def level(n, content=None, stage2=None, extra=None, finale=None):
     pose = POSES[n - 1]
     kids = [
@@ -802,7 +850,7 @@ def level(n, content=None, stage2=None, extra=None, finale=None):
         extra or obj("Extra", None),
         finale or obj("RampFinale", None, active=False),
     ]
-    return obj(f"Level{n}", None, kids, active=False)
+    return obj(f"Level{n}", [definition(n)], kids, active=False)
 
 
 def view_camera(name, frm, to, active=False):
@@ -840,7 +888,14 @@ def make_levels():
                 view_camera("Camera", (19, 2.6, -17), (24, 1.3, -14), active=True)], active=False)))
         else:
             levels.append(level(n))
-    return obj("Levels", None, levels)
+    return levels
+
+
+LEVELS = os.path.join(ROOT, "assets", "levels")
+
+
+def level_file(n):
+    return f"level{n:02d}.json"
 
 
 # =================================================================================================
@@ -1191,7 +1246,7 @@ def make_scene():
         obj("Environment", [{"class": "Environment", "skyTop": [0.3, 0.54, 0.88, 1], "skyHorizon": [0.8, 0.88, 0.96, 1],
                              "fogColor": [0.76, 0.85, 0.93, 1], "fogStart": 90, "fogEnd": 380}]),
         make_world(),
-        make_levels(),
+        obj("Levels", None, [{"prefab": f"Level{n}"} for n in range(1, 21)]),
         make_horse(),
         make_rivals(),
         standing_horse("WhistleHorse", COATS[3], (26, -14), 250, [{"class": "Animator"}]) | {"active": False},
@@ -1208,7 +1263,8 @@ def make_scene():
         ], active=False),
         make_canvas(),
     ]
-    return {"imports": ["ui_prefabs.json", "gameplay_prefabs.json"], "objects": objects}
+    imports = ["ui_prefabs.json", "gameplay_prefabs.json"] + [f"../levels/{level_file(n)}" for n in range(1, 21)]
+    return {"imports": imports, "objects": objects}
 
 
 # =================================================================================================
@@ -1258,12 +1314,6 @@ def write(path, doc):
 def check(doc):
     """The layout the gameplay code reaches by child position."""
     top = {o["name"]: o for o in doc["objects"]}
-    levels = top["Levels"]["children"]
-    assert len(levels) == 20
-    for lv in levels:
-        assert len(lv["children"]) >= 5, lv["name"]
-    tut = levels[0]["children"][1]
-    assert len(tut["children"]) >= 4 and tut["children"][3]["children"][0]["name"] == "HayBales"
     horse = top["Horse"]["children"]
     assert horse[0]["name"] == "AIDriver" and horse[6]["name"] == "CameraTarget" and len(horse) >= 3
     handler = top["GameManager"]["components"][0]
@@ -1282,6 +1332,10 @@ def main():
     check(scene)
     write(os.path.join(SCENES, "gameplay_prefabs.json"), {"prefabs": PREFABS})
     write(os.path.join(SCENES, "horse_scene.json"), scene)
+    os.makedirs(LEVELS, exist_ok=True)
+    for n, lv in enumerate(make_levels(), 1):
+        write(os.path.join(LEVELS, level_file(n)), {"imports": ["../scenes/gameplay_prefabs.json"],
+                                                     "prefabs": {f"Level{n}": lv}})
 
 
 if __name__ == "__main__":

@@ -33,12 +33,6 @@ Object* childOf(const Ref<Object>& o, size_t index) {
   return obj ? obj->child(index) : nullptr;
 }
 
-bool isOneOf(int level, std::initializer_list<int> levels) {
-  for (int l : levels)
-    if (l == level) return true;
-  return false;
-}
-
 }  // namespace
 
 namespace gameplay {
@@ -47,29 +41,6 @@ int levelToPlay(int stored) {
   if (stored >= 1 && stored <= kLevelCount) return stored;
   if (stored == kLevelCount + 1) return kLevelCount;
   return 1;
-}
-
-int runSpeedSet(int level) {
-  if (isOneOf(level, {5, 6, 7, 11, 12, 14, 15, 19})) return 3;
-  if (isOneOf(level, {13, 18})) return 4;
-  return 2;
-}
-
-int riderPoseIndex(int level) {
-  switch (level) {
-    case 5: return 0;
-    case 6: return 1;
-    case 7: return 2;
-    case 10: return 3;
-    case 11: return 4;
-    case 12: return 5;
-    case 13: return 6;
-    case 14: return 1;  // the second race shares the first race's start
-    case 15: return 7;
-    case 18: return 8;
-    case 19: return 9;
-    default: return -1;
-  }
 }
 
 }  // namespace gameplay
@@ -242,8 +213,18 @@ void GameplayHandlerScript::start() {
   // goes on without the missing piece rather than reading past the end.
   const size_t index = static_cast<size_t>(curentLevel - 1);
   CL = index < Levels.size() ? Levels[index] : Ref<Object>();
-  if (CL) CL->setActive(true);
-  else log::error(kTag, "LevelsObject has no level object for level {} (it has {})", curentLevel, Levels.size());
+  definition_ = nullptr;
+  if (Object* levelObject = CL.get()) {
+    levelObject->setActive(true);
+    definition_ = levelObject->get<LevelDefinition>();
+    if (!definition_)
+      log::error(kTag, "{} has no LevelDefinition; level {} is played as a plain ride", levelObject->path(), curentLevel);
+    else if (definition_.get()->level != curentLevel)
+      log::warn(kTag, "{} is defined as level {} but plays as level {}", levelObject->path(),
+                definition_.get()->level, curentLevel);
+  } else {
+    log::error(kTag, "LevelsObject has no level object for level {} (it has {})", curentLevel, Levels.size());
+  }
   if (index < Objectives.size()) ObjectiveText->text = Objectives[index];
   else log::error(kTag, "Objectives has no text for level {} (it has {})", curentLevel, Objectives.size());
 
@@ -268,13 +249,15 @@ void GameplayHandlerScript::start() {
   setActive(GameplayButtons, false);
   HorseName->text = keys::get(store, keys::HorseName);
 
-  if (isOneOf(curentLevel, {2, 3, 9, 16, 17})) setActive(Player, false);
-  if (curentLevel == 2) setActive(HorseSelectionHandler, true);
-  if (isOneOf(curentLevel, {3, 20})) setActive(WhistleHorse, true);
-  if (int pose = gameplay::riderPoseIndex(curentLevel); pose >= 0) {
+  // What this level adds to set-up.
+  const LevelDefinition& level = rules();
+  if (level.hidesHorseAtSetUp) setActive(Player, false);
+  for (auto& o : level.setUpShows) setActive(o, true);
+  if (level.riderPose >= 0) {
     RiderActive();
+    const size_t pose = static_cast<size_t>(level.riderPose);
     Object* rider = Rider.get();
-    Object* at = static_cast<size_t>(pose) < RiderPos.size() ? RiderPos[static_cast<size_t>(pose)].get() : nullptr;
+    Object* at = pose < RiderPos.size() ? RiderPos[pose].get() : nullptr;
     if (rider && at) {
       rider->setWorldPosition(at->worldPosition());
       rider->setWorldRotation(at->worldRotation());
@@ -332,59 +315,38 @@ void GameplayHandlerScript::ObjectiveOkBtnClicked() {
   applyAcknowledgement();
 }
 
+// The same steps for every level, in this order; the level's definition says which apply.
 void GameplayHandlerScript::applyAcknowledgement() {
-  const int level = curentLevel;
-  if (level == 1) {
-    setActive(childOf(CL, 1), true);
-    setActive(Tutorial, true);
-    setActive(btns, false);
-  }
-  if (level == 2) {
-    setActive(GameplayButtons, false);
-    setActive(btns, false);
-    setActive(HorseSelection, true);
-    setActive(HorseSelectionCanvas, true);
-    setActive(Player, false);
-  }
-  if (level == 3 || level == 20) {
-    MainCamera->setEnabled(false);
-    setActive(childOf(CL, 1), true);
-    setActive(btns, false);
-    setActive(WhistleBtn, true);
-  }
-  if (level == 9) {
-    MainCamera->setEnabled(false);
-    setActive(childOf(CL, 1), true);
-    setActive(btns, false);
-    setActive(Horsefeeding, true);
-  }
-  // The horse stands until the second dialog's OK.
-  if (isOneOf(level, {5, 6, 7, 14, 15, 19})) freezeHorse(true);
-  if (level >= 10 && level <= 13) CrowdCheering->Play();
-  if (level == 16) {
-    MainCamera->setEnabled(false);
-    setActive(btns, false);
+  const LevelDefinition& level = rules();
+  // 1. the level's own start
+  if (level.mainCameraOff)
+    if (Camera* camera = MainCamera.get()) camera->setEnabled(false);
+  if (level.showsContent) setActive(childOf(CL, 1), true);
+  if (level.showsSecondStage) setActive(childOf(CL, 2), true);
+  if (level.hidesControls) setActive(GameplayButtons, false);
+  if (level.hidesButtons) setActive(btns, false);
+  if (level.hidesHorse) setActive(Player, false);
+  for (auto& o : level.acknowledgeShows) setActive(o, true);
+  // 2. the horse stands until the second dialog's OK
+  if (level.freeze) freezeHorse(true);
+  // 3. the crowd
+  if (level.crowd)
+    if (AudioSource* crowd = CrowdCheering.get()) crowd->Play();
+  // 4. timed starts
+  if (level.relaxDrain) {
     StaminaBarStart = true;
-    setActive(childOf(CL, 2), true);
-    invoke("Activatebutton", 2.0f);
+    invoke("Activatebutton", level.relaxButtonDelay);
   }
-  if (level == 17) {
-    MainCamera->setEnabled(false);
-    setActive(btns, false);
-    setActive(childOf(CL, 2), true);
-    setActive(HandAnimImage, true);
+  if (level.startsAiDriver) invoke("PlayerAiStart", level.aiDriverDelay);
+  // 5. the second dialog
+  switch (level.secondDialog) {
+    case SecondDialog::None: break;
+    case SecondDialog::Checkpoint: showSecondDialog(CheckpointDialoge); break;
+    case SecondDialog::Race: showSecondDialog(RaceDialoge); break;
+    case SecondDialog::Emergency: showSecondDialog(EmergencyDialog); break;
   }
-  if (level == 18) {
-    setActive(btns, false);
-    MainCamera->setEnabled(false);
-    setActive(childOf(HorseInternalCameras, 0), true);
-    setActive(RaceStartAnimation, true);
-    invoke("PlayerAiStart", 5.0f);
-  }
-  if (isOneOf(level, {5, 11, 12, 15})) showSecondDialog(CheckpointDialoge);
-  if (isOneOf(level, {6, 13, 14})) showSecondDialog(RaceDialoge);
-  if (level == 7 || level == 19) showSecondDialog(EmergencyDialog);
-  if (level == 18) Run();
+  // 6. the run toggle
+  if (level.runs) Run();
 }
 
 void GameplayHandlerScript::OkBtnClicked() {
@@ -395,15 +357,19 @@ void GameplayHandlerScript::OkBtnClicked() {
       rig->Follow = target;
       rig->LookAt = target;
     }
-  if (curentLevel == 6 || curentLevel == 14) setActive(childOf(Opponent, 0), true);
-  if (curentLevel == 13)
-    for (auto& o : Opponents) setActive(childOf(o, 0), true);
+  switch (rules().raceStart) {
+    case RaceStart::None: break;
+    case RaceStart::Opponent: setActive(childOf(Opponent, 0), true); break;
+    case RaceStart::Opponents:
+      for (auto& o : Opponents) setActive(childOf(o, 0), true);
+      break;
+  }
 }
 
 void GameplayHandlerScript::Run() {
   auto* controller = Player.get() ? Player->get<AnimalController>() : nullptr;
   if (RunBtnVal == 0) {
-    if (controller) controller->SetSpeedSet(gameplay::runSpeedSet(curentLevel));
+    if (controller) controller->SetSpeedSet(rules().runSpeedSet);
     RunBtnVal = 1;
     setActive(SpeedHighlight, true);
   } else {
@@ -416,7 +382,7 @@ void GameplayHandlerScript::Run() {
 // ---- level 16: the relax mini-game ------------------------------------------------------------
 
 void GameplayHandlerScript::update() {
-  if (curentLevel != 16 || !StaminaBarStart) return;
+  if (!rules().relaxDrain || !StaminaBarStart) return;
   Image* bar = StaminaBar.get();
   if (!bar) return;
   bar->setFillAmount(bar->fillAmount() - 0.1f * engine().clock.deltaTime);
@@ -424,6 +390,11 @@ void GameplayHandlerScript::update() {
     StaminaBarStart = false;
     GameFail();
   }
+}
+
+const LevelDefinition& GameplayHandlerScript::rules() const {
+  if (LevelDefinition* d = definition_.get()) return *d;
+  return plainLevel_;
 }
 
 void GameplayHandlerScript::Activatebutton() { setActive(childOf(HorseRelaxButton, 0), true); }
@@ -437,7 +408,7 @@ void GameplayHandlerScript::relaxbuttonclicked() {
   if (Click == 5) {
     StaminaBarStart = false;
     if (auto* animator = horse ? horse->get<Animator>() : nullptr) animator->SetBool("Relax", true);
-    invoke("Comp", 2.0f);
+    scheduleComp(2.0f, "the horse is calm");
   }
 }
 

@@ -10,12 +10,14 @@
 // level; in a level object child 0 is the intro, child 1 the interactive content, child 2 the
 // second stage, child 4 the ramp finale. `Player` child 0 is the AI driver, child 6 the camera
 // target. `btns` child 1 is hidden on levels with a second dialog.
+#include "game/gameplay/level_definition.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hb {
@@ -27,10 +29,6 @@ inline constexpr int kLevelCount = 20;
 // The level a stored "CurrentLevel" plays. 21 means every level is done: the last level is
 // replayed. Anything else outside 1..20 (a damaged or hand-edited store) starts level 1.
 int levelToPlay(int stored);
-// The speed set the run toggle engages on a level (walking pace is set 1).
-int runSpeedSet(int level);
-// The rider start pose of a level (index into `RiderPos`), or -1 for levels without a rider.
-int riderPoseIndex(int level);
 
 }  // namespace gameplay
 
@@ -150,11 +148,23 @@ class GameplayHandlerScript : public Component {
   void doublereward();
   void CompleteDouble(bool completed);
 
-  // How the level ended so far. The first outcome wins: a second completion (an "END" zone stays
-  // active, `Comp` may be scheduled twice) or a failure after a completion is ignored, and the
-  // other way round, so the stored level advances once and the reward is paid once.
-  enum class Outcome { None, Completed, Failed };
+  // A level has one outcome, decided at the moment it is decided: a completion when it is
+  // scheduled (`Comp`, the complete event, an end zone, the ramp, the tutorial's end, the horse
+  // pick), a failure when it happens. From then on failures, rival finishes and further
+  // completions are ignored with a line in the log, so a ride that reached its goal cannot be
+  // lost on the way to the complete dialog and the reward is paid once.
+  enum class Outcome { None, Completing, Completed, Failed };
   Outcome outcome() const { return outcome_; }
+  // The step a claimed completion goes through next.
+  enum class CompletionStep { Comp, GameComplete };
+  // Takes the decision for a completion that will arrive at `next`; false (logged) when the
+  // level's outcome is already decided. `what` names the cause in the log.
+  bool claimCompletion(CompletionStep next, std::string_view what);
+  // Claims a completion and schedules `Comp` after `seconds`.
+  bool scheduleComp(float seconds, std::string_view what);
+
+  // The rules of the level being played (a plain ride when its object carries none).
+  const LevelDefinition& rules() const;
 
  private:
   void applyAcknowledgement();
@@ -165,7 +175,13 @@ class GameplayHandlerScript : public Component {
   void payRewardedVideo(int amount);
   void requestRewarded(void (GameplayHandlerScript::*callback)(bool));
 
+  // Lets a completion step through: it is the claimed one, or it claims a level still open.
+  bool admitCompletion(CompletionStep step, std::string_view what);
+
   Outcome outcome_ = Outcome::None;
+  CompletionStep awaiting_ = CompletionStep::Comp;
+  Ref<LevelDefinition> definition_;
+  LevelDefinition plainLevel_;
 };
 
 }  // namespace hb

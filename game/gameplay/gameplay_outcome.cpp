@@ -87,19 +87,52 @@ void GameplayHandlerScript::AddCash(int Val) {
 
 // ---- the outcome ----------------------------------------------------------------------------
 
+namespace {
+
+const char* outcomeName(GameplayHandlerScript::Outcome o) {
+  switch (o) {
+    case GameplayHandlerScript::Outcome::None: return "open";
+    case GameplayHandlerScript::Outcome::Completing: return "being completed";
+    case GameplayHandlerScript::Outcome::Completed: return "completed";
+    case GameplayHandlerScript::Outcome::Failed: return "failed";
+  }
+  return "?";
+}
+
+}  // namespace
+
+bool GameplayHandlerScript::claimCompletion(CompletionStep next, std::string_view what) {
+  if (outcome_ != Outcome::None) {
+    log::info(kTag, "level {} is already {}; {} does not complete it again", currentLevelGA, outcomeName(outcome_), what);
+    return false;
+  }
+  outcome_ = Outcome::Completing;
+  awaiting_ = next;
+  return true;
+}
+
+bool GameplayHandlerScript::scheduleComp(float seconds, std::string_view what) {
+  if (!claimCompletion(CompletionStep::Comp, what)) return false;
+  invoke("Comp", seconds);
+  return true;
+}
+
+bool GameplayHandlerScript::admitCompletion(CompletionStep step, std::string_view what) {
+  if (outcome_ == Outcome::None) return claimCompletion(step, what);
+  if (outcome_ == Outcome::Completing && awaiting_ == step) return true;
+  log::info(kTag, "level {} is already {}; a further {} is ignored", currentLevelGA, outcomeName(outcome_), what);
+  return false;
+}
+
 void GameplayHandlerScript::Comp() {
-  // A level that has already ended plays no completion sound; a second pending completion is
-  // dropped by GameComplete.
-  if (outcome_ != Outcome::None) return;
+  if (!admitCompletion(CompletionStep::Comp, "Comp")) return;
+  awaiting_ = CompletionStep::GameComplete;
   invoke("GameComplete", 1.5f);
-  CompleteSound->Play();
+  if (AudioSource* sound = CompleteSound.get()) sound->Play();
 }
 
 void GameplayHandlerScript::GameComplete() {
-  if (outcome_ != Outcome::None) {
-    log::info(kTag, "level {} has already ended; a further completion is ignored", currentLevelGA);
-    return;
-  }
+  if (!admitCompletion(CompletionStep::GameComplete, "GameComplete")) return;
   outcome_ = Outcome::Completed;
   Engine& e = engine();
   ProgressStore& store = *e.store;
@@ -137,7 +170,7 @@ void GameplayHandlerScript::GameComplete() {
 
 void GameplayHandlerScript::GameFail() {
   if (outcome_ != Outcome::None) {
-    log::info(kTag, "level {} has already ended; a further failure is ignored", currentLevelGA);
+    log::info(kTag, "level {} is already {}; a failure is ignored", currentLevelGA, outcomeName(outcome_));
     return;
   }
   outcome_ = Outcome::Failed;
@@ -147,7 +180,7 @@ void GameplayHandlerScript::GameFail() {
   setActive(FailDialog, true);
   setActive(GameplayButtons, false);
   isGameStart = false;
-  FailSound->Play();
+  if (AudioSource* sound = FailSound.get()) sound->Play();
 
   std::string text = fmt::format("Level Fail {}", currentLevelGA);
   e.analytics->progressionEvent(ProgressionStatus::Fail, text);

@@ -1,5 +1,6 @@
 #include "game/gameplay/joystick.h"
 
+#include "game/gameplay/level_definition.h"
 #include "game/state/keys.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -28,8 +29,12 @@ void moveTo(RectTransform* rt, glm::vec2 anchored) {
   if (auto* parentRect = parent ? parent->get<RectTransform>() : nullptr) rt->layout(parentRect->rect());
 }
 
-void destroyEventTrigger(Object& o) {
-  if (auto* trigger = o.get<EventTrigger>()) o.destroyComponent(trigger);
+// On a level whose hints end at the first steer, the pad's event trigger goes.
+void endSteeringHints(Object& pad, int level) {
+  auto* trigger = pad.get<EventTrigger>();
+  if (!trigger || !pad.scene()) return;
+  const LevelDefinition* definition = LevelDefinition::find(*pad.scene(), level);
+  if (definition && definition->steeringEndsHints) pad.destroyComponent(trigger);
 }
 
 }  // namespace
@@ -159,7 +164,9 @@ void SimpleJoystick::onDrag(const PointerEvent& e) {
   if (VerticalAxis) VerticalAxis->Update(vertical);
   IsDis = true;
 
-  if (currentLevel == 1) destroyEventTrigger(object());
+  // `currentLevel` comes from the mode's level key, which nothing writes: it names level 1, so
+  // the first drag ends the hints on every level.
+  endSteeringHints(object(), currentLevel);
 }
 
 void SimpleJoystick::onPointerUp(const PointerEvent&) {
@@ -182,7 +189,7 @@ void TutorialFalse::reflect(ClassBuilder<TutorialFalse>& c) {
 }
 
 void TutorialFalse::dropTutorialTrigger() {
-  if (keys::get(*engine().store, keys::CurrentLevel) == 1) destroyEventTrigger(object());
+  endSteeringHints(object(), keys::get(*engine().store, keys::CurrentLevel));
 }
 
 }  // namespace hb

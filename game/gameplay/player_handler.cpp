@@ -73,7 +73,7 @@ bool PlayerHandlerScript::staminaEmpty() const {
 void PlayerHandlerScript::hitReaction() {
   GameplayHandlerScript* h = Handler.get();
   if (!h) return;
-  h->ScaredHorse->Play();
+  if (AudioSource* scared = h->ScaredHorse.get()) scared->Play();
   setActive(h->DamageEffect.get(), true);
   invoke("DamageEnd", 1.0f);
 }
@@ -92,7 +92,7 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
 
   if (tag == "Complete") {
     other->setActive(false);
-    if (curentLevel == 3 || curentLevel == 6 || curentLevel == 8) CompleteEventCall();
+    if (h->rules().goalCompletes) CompleteEventCall();
   }
   if (tag == "map") {
     other->setActive(false);
@@ -103,8 +103,9 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
   if (tag == "Checkpoint") {
     other->setActive(false);
     coincount += 1;
-    h->CoinSound->Play();
-    if ((curentLevel == 5 && coincount >= 10) || (curentLevel == 15 && coincount >= 16)) CompleteEventCall();
+    if (AudioSource* coin = h->CoinSound.get()) coin->Play();
+    const int needed = h->rules().checkpointsToComplete;
+    if (needed > 0 && coincount >= needed) CompleteEventCall();
     // Checkpoint pay-outs go straight to the store and to this component's own cash widgets.
     int cash = keys::add(*e.store, keys::Cash, 100);
     std::string text = fmt::format("{}", cash);
@@ -114,15 +115,15 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
     other->setActive(false);
     JumpStopEventCall();
   }
-  if (curentLevel == 1 && (name == "1" || name == "2" || name == "3" || name == "4")) tutorialStep(*other);
+  if (h->rules().tutorialMarkers && (name == "1" || name == "2" || name == "3" || name == "4")) tutorialStep(*other);
   if (tag == "Fail") h->GameFail();
   if (tag == "END") {
-    // The end zone stays where it is; the controller takes only the first completion.
-    h->invoke("Comp", 1.0f);
-    h->CrowdCheering->Stop();
+    // The end zone stays where it is; only its first touch completes the level.
+    h->scheduleComp(1.0f, "an end zone");
+    if (AudioSource* crowd = h->CrowdCheering.get()) crowd->Stop();
   }
   if (tag == "CMP") {
-    h->invoke("Comp", 1.0f);
+    h->scheduleComp(1.0f, "a finish zone");
     other->setActive(false);
     setActive(childOf(h->Player, 0), false);
   }
@@ -140,10 +141,10 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
   }
   if (tag == "Ramp") {
     setActive(childOf(h->CL, 4), true);
-    if (curentLevel == 13) setActive(childOf(h->CL, 2), false);
-    h->CrowdCheering->Stop();
+    if (h->rules().rampHidesSecondStage) setActive(childOf(h->CL, 2), false);
+    if (AudioSource* crowd = h->CrowdCheering.get()) crowd->Stop();
     setActive(h->GameplayButtons.get(), false);
-    h->invoke("Comp", 8.0f);
+    h->scheduleComp(8.0f, "the ramp");
     other->setActive(false);
   }
   if (tag == "Hurdle") {
@@ -191,13 +192,15 @@ void PlayerHandlerScript::tutorialStep(Object& marker) {
     setTutorialText("Tutorial Complete.");
     marker.setActive(false);
     invoke("ToturialEnd", 1.0f);
-    invoke("TutorialComplete", 2.0f);
+    scheduleTutorialComplete();
   }
 }
 
 // The screen goes black at once; the controller's Comp runs 2 s later and the complete dialog
-// opens 1.5 s after that.
+// opens 1.5 s after that. The level counts as completed from the touch on.
 void PlayerHandlerScript::CompleteEventCall() {
+  if (Handler && !Handler.get()->claimCompletion(GameplayHandlerScript::CompletionStep::Comp, "the complete event"))
+    return;
   setActive(BlackImg.get(), true);
   if (Handler) setActive(Handler->GameplayButtons.get(), false);
   invoke("BlackImgFalse", 2.0f);
@@ -247,14 +250,21 @@ void PlayerHandlerScript::RigidBodyKinematicFalse() {
     for (auto& piece : pieces->children()) gameplay::setBodyKinematic(*piece, false);
   setActive(childOf(childOf(Handler->CL, 1), 3), true);
   setTutorialText("Tutorial Complete.");
+  scheduleTutorialComplete();
+}
+
+void PlayerHandlerScript::scheduleTutorialComplete() {
+  GameplayHandlerScript* h = Handler.get();
+  if (h && !h->claimCompletion(GameplayHandlerScript::CompletionStep::GameComplete, "the tutorial's end")) return;
   invoke("TutorialComplete", 2.0f);
 }
 
 void PlayerHandlerScript::PickBtnClicked() {
   ProgressStore& store = *engine().store;
   curentLevel = gameplay::levelToPlay(keys::get(store, keys::CurrentLevel));
-  if (curentLevel != 2) return;
-  if (Handler) Handler->GameComplete();
+  GameplayHandlerScript* h = Handler.get();
+  if (!h || !h->rules().pickCompletes) return;
+  h->GameComplete();
   keys::set(store, keys::skillLockedKey(2), 1);
 }
 

@@ -46,6 +46,8 @@ class PlayerHandlerScript : public Component {
   void tutorialStep(Object& marker);
   void setTutorialText(const char* text);
   void hitReaction();
+  // Claims the level's completion and schedules TutorialComplete.
+  void scheduleTutorialComplete();
   // A stamina bar that reads empty; fill amounts are kept within 0..1, so this is exactly 0.
   bool staminaEmpty() const;
 };

@@ -16,6 +16,7 @@ class JoystickTest : public ::testing::Test {
 
   SimpleJoystick& build(const std::function<void(SimpleJoystick&)>& configure = {}) {
     Scene& s = engine.openEmptyScene("Joystick");
+    addTutorialLevel(s);
     auto canvas = std::make_unique<Object>("Canvas");
     canvas->add<Canvas>();
     canvas->add<RectTransform>();
@@ -45,6 +46,16 @@ class JoystickTest : public ::testing::Test {
     s.attach(std::move(canvas));
     engine.frame(kDt);
     return j;
+  }
+
+  // The first level, whose hints end when the player first steers.
+  static void addTutorialLevel(Scene& s) {
+    auto level = std::make_unique<Object>("Level1");
+    level->setActive(false);
+    auto& rules = level->add<LevelDefinition>();
+    rules.level = 1;
+    rules.steeringEndsHints = true;
+    s.attach(std::move(level));
   }
 
   Object& obj(std::string_view path) { return *engine.scene()->find(path); }
@@ -224,6 +235,7 @@ TEST_F(JoystickTest, TutorialFalseDropsTheTriggerOnTheFirstLevel) {
     SCOPED_TRACE(level);
     keys::set(*store, keys::CurrentLevel, level);
     Scene& s = engine.openEmptyScene("Pad");
+    addTutorialLevel(s);
     Object& pad = s.root().addChild("ControllerPad");
     pad.add<RectTransform>();
     pad.add<EventTrigger>();

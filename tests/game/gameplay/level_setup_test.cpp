@@ -3,8 +3,21 @@
 #include "game/gameplay/physics_access.h"
 #include "gameplay_fixture.h"
 
+#include <cmath>
+
 namespace hb::test {
 namespace {
+
+// Level objects with the layout the controller expects but no rules of their own.
+Object& plainLevelsIn(Scene& scene, int count) {
+  auto holder = std::make_unique<Object>("PlainLevels");
+  for (int n = 1; n <= count; ++n) {
+    Object& lv = holder->addChild(fmt::format("Level{}", n));
+    lv.setActive(false);
+    for (int c = 0; c < 5; ++c) lv.addChild(fmt::format("Part{}", c));
+  }
+  return scene.attach(std::move(holder));
+}
 
 TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
   keys::set(*store, keys::Cash, 250);
@@ -14,31 +27,34 @@ TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
   keys::set(*store, keys::Sound, 1);
   engine.clock.speed = 0.0f;  // a paused level left behind
   open(4);
+  GameplayHandlerScript& h = handler();
 
   EXPECT_EQ(engine.clock.speed, 1.0f);
-  EXPECT_EQ(text("/Canvas/Cash0"), " 250");
-  EXPECT_EQ(text("/Canvas/Cash1"), " 250");
-  EXPECT_EQ(text("/Canvas/HealthText"), "120 / 120");
-  EXPECT_EQ(fill("/Canvas/HealthBar"), 1.0f);
-  EXPECT_EQ(text("/Canvas/ExperienceText"), "50 / 1000");
-  EXPECT_FLOAT_EQ(fill("/Canvas/ExperienceBar"), 0.05f);
-  EXPECT_EQ(text("/Canvas/HorseName"), "Star");
-  EXPECT_EQ(text("/Canvas/ObjectiveDialog/ObjectiveText"), "Objective 4");
-  EXPECT_FALSE(shown("/Sounds/GP")) << "sound is off";
-  EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
-  EXPECT_TRUE(shown("/Canvas/ObjectiveDialog"));
-  EXPECT_FALSE(handler().isGameStart);
-  EXPECT_EQ(handler().Levels.size(), 20u);
+  ASSERT_EQ(h.cashText.size(), 2u);
+  EXPECT_EQ(text(h.cashText[0]), " 250");
+  EXPECT_EQ(text(h.cashText[1]), " 250");
+  EXPECT_EQ(text(h.HealthText), "120 / 120");
+  EXPECT_EQ(fill(h.HealthBar), 1.0f);
+  EXPECT_EQ(text(h.ExpereienceText), "50 / 1000");
+  EXPECT_FLOAT_EQ(fill(h.ExpereinceBar), 0.05f);
+  EXPECT_EQ(text(h.HorseName), "Star");
+  EXPECT_EQ(text(h.ObjectiveText), "Ride round the farm and explore the paddock.");
+  EXPECT_FALSE(shown(sound(h.GPSound).object())) << "sound is off";
+  EXPECT_FALSE(shown(h.GameplayButtons));
+  EXPECT_TRUE(shown(h.ObjectiveDialog));
+  EXPECT_FALSE(h.isGameStart);
+  EXPECT_EQ(h.Levels.size(), 20u);
 
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(level(n).activeSelf(), n == 4) << "level " << n;
-  EXPECT_EQ(handler().CL.get(), &level(4));
+  EXPECT_EQ(h.CL.get(), &level(4));
 
-  // The horse stands at its level-4 start, looking 40 degrees left of +Z; the camera agrees.
-  EXPECT_EQ(obj(at::Player).transform().position, glm::vec3(4, 0, 0));
-  EXPECT_NEAR(obj(at::CM).get<OrbitCameraRig>()->horizontalAngle, 320.0f, 1e-3f);
+  // The horse stands at its level-4 start; the camera looks the way the horse does.
+  EXPECT_EQ(player().transform().position, h.PlayerPos[3].position);
+  float heading = std::fmod(h.PlayerPos[3].euler.y + 360.0f, 360.0f);
+  EXPECT_NEAR(h.CMCamera.get()->get<OrbitCameraRig>()->horizontalAngle, heading, 1e-3f);
   EXPECT_EQ(controller().speedSet(), 1);
 
-  Camera& camera = *obj(at::MainCamera).get<Camera>();
+  Camera& camera = *h.MainCamera.get();
   EXPECT_FALSE(camera.enabled());
   std::array<float, 32> cull{};
   cull[6] = 50, cull[7] = 300, cull[8] = 300, cull[9] = 100, cull[10] = 100, cull[11] = 50;
@@ -50,17 +66,19 @@ TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
 
 TEST_F(GameplayTest, SetUpWithSoundOnAndDefaults) {
   open(8);
-  EXPECT_TRUE(shown("/Sounds/GP"));
-  EXPECT_EQ(text("/Canvas/Cash0"), " 0");
-  EXPECT_EQ(text("/Canvas/HealthText"), "100 / 100");
-  EXPECT_EQ(text("/Canvas/ExperienceText"), "0 / 1000");
-  EXPECT_EQ(text("/Canvas/HorseName"), "abc");
+  GameplayHandlerScript& h = handler();
+  EXPECT_TRUE(shown(sound(h.GPSound).object()));
+  EXPECT_EQ(text(h.cashText[0]), " 0");
+  EXPECT_EQ(text(h.HealthText), "100 / 100");
+  EXPECT_EQ(text(h.ExpereienceText), "0 / 1000");
+  EXPECT_EQ(text(h.HorseName), "abc");
 }
 
 TEST_F(GameplayTest, TestingSwitchForcesItsLevelAndReportsIt) {
-  tweaks.testing = true;
-  tweaks.testLevel = 7;
-  open(3);
+  open(3, [](GameplayHandlerScript& h) {
+    h.Testing = true;
+    h.testLevel = 7;
+  });
   EXPECT_EQ(stored(keys::CurrentLevel), 7);
   EXPECT_EQ(handler().curentLevel, 7);
   EXPECT_TRUE(level(7).activeSelf());
@@ -80,7 +98,7 @@ TEST_F(GameplayTest, StoredLevelOutsideTheTableStartsAPlayableLevel) {
     open(c.stored);
     EXPECT_EQ(handler().curentLevel, c.plays);
     EXPECT_TRUE(level(c.plays).activeSelf());
-    EXPECT_EQ(text("/Canvas/ObjectiveDialog/ObjectiveText"), fmt::format("Objective {}", c.plays));
+    EXPECT_EQ(text(handler().ObjectiveText), handler().Objectives[static_cast<size_t>(c.plays - 1)]);
     EXPECT_EQ(stored(keys::CurrentLevel), c.keptAs);
     EXPECT_EQ(analyticsCount(fmt::format("Level Start {}", c.plays)) - reported, 2);
     EXPECT_EQ(horse().curentLevel, c.plays);
@@ -99,112 +117,166 @@ TEST_F(GameplayTest, ReplayOfTheLastLevelKeepsEverythingDone) {
   EXPECT_EQ(engine.sceneName(), scenes::kMainMenu);
 }
 
+// Scene data shorter than twenty levels: reported, and the level is still played as a plain
+// ride (without its level object there are no rules of its own).
 TEST_F(GameplayTest, ShortSceneDataIsReportedAndTheLevelStillStarts) {
-  tweaks.levelObjects = 10;
-  tweaks.objectives = 5;
-  tweaks.playerPoses = 3;
-  open(12);
+  open(12, [&](GameplayHandlerScript& h) {
+    h.LevelsObject = &plainLevelsIn(*engine.scene(), 10);
+    h.Objectives.resize(5);
+    h.PlayerPos.resize(3);
+  });
   EXPECT_FALSE(handler().CL);
-  EXPECT_TRUE(quiet.contains("no level object for level 12"));
+  EXPECT_TRUE(quiet.contains("no level object for level 12 (it has 10)"));
   EXPECT_TRUE(quiet.contains("Objectives has no text for level 12"));
   EXPECT_TRUE(quiet.contains("PlayerPos has no start pose for level 12"));
-  EXPECT_EQ(text("/Canvas/HealthText"), "100 / 100");
+  EXPECT_EQ(text(handler().HealthText), "100 / 100");
   EXPECT_EQ(ads.count("showBanner(top)"), 1);
   handler().ObjectiveOkBtnClicked();
-  EXPECT_TRUE(shown("/Canvas/CheckpointDialoge"));
+  EXPECT_TRUE(handler().isGameStart);
+  EXPECT_FALSE(shown(handler().CheckpointDialoge));
   engine.run(1.0);
 }
 
-// What each level does when its objective is acknowledged.
-struct Ack {
+// A level object without its definition is reported and ridden as a plain level.
+TEST_F(GameplayTest, ALevelWithoutItsDefinitionIsAPlainRide) {
+  open(5, [&](GameplayHandlerScript& h) { h.LevelsObject = &plainLevelsIn(*engine.scene(), 20); });
+  EXPECT_TRUE(quiet.contains("/PlainLevels/Level5 has no LevelDefinition"));
+  handler().ObjectiveOkBtnClicked();
+  EXPECT_FALSE(shown(handler().CheckpointDialoge));
+  EXPECT_TRUE(controller().enabled());
+  EXPECT_FALSE(shown(handler().Rider));
+}
+
+// The level table as the shipped scene plays it: what each level adds to set-up and to the
+// objective's acknowledgement, its rider, its running gait and what completes it. The one place
+// the table is written out.
+struct Row {
   int level;
-  bool horseShown;       // the horse is in the world after acknowledgement
-  bool frozen;           // stands until the second dialog's OK
-  const char* dialog;    // the second dialog, or nullptr
-  int speedSet;          // the speed set after acknowledgement (1 unless Run was called)
-  bool btnsShown;        // the btns group
-  bool cameraOn;         // the main camera
-  bool crowd;            // the crowd cheers
-  int riderPose;         // RiderPos index, -1 none
-  std::vector<std::string> alsoShown;
+  std::vector<const char*> setUp;  // besides the common set-up
+  bool horseAtSetUp;
+  std::vector<const char*> acknowledged;  // shown on acknowledgement
+  bool horseAfter;                        // the horse is in the world after acknowledgement
+  bool frozen;                            // stands until the second dialog's OK
+  const char* dialog;                     // the second dialog, or nullptr
+  bool btnsShown, controlsShown, cameraOn, crowd;
+  int riderPose;  // RiderPos index, -1 none
+  int runSet;     // the speed set Run engages
+  // what completes it: "goal", "checkpoints N", "tutorial", "pick", "ramp", or "" (zones, races
+  // and care scenes of other kinds)
+  const char* endsThrough;
 };
 
-std::vector<Ack> ackTable() {
+std::vector<Row> levelTable() {
   const char* cp = "CheckpointDialoge";
   const char* race = "RaceDialoge";
   const char* em = "EmergencyDialog";
+  using V = std::vector<const char*>;
   return {
-      {1, true, false, nullptr, 1, false, true, false, -1, {"/Levels/Level1/Content", "/Canvas/Tutorial"}},
-      {2, false, false, nullptr, 1, false, true, false, -1,
-       {"/HorseSelection", "/Canvas/HorseSelectionCanvas", "/HorseSelectionHandler"}},
-      {3, false, false, nullptr, 1, false, false, false, -1,
-       {"/Levels/Level3/Content", "/Canvas/WhistleBtn", "/WhistleHorse"}},
-      {4, true, false, nullptr, 1, true, true, false, -1, {}},
-      {5, true, true, cp, 3, true, true, false, 0, {}},
-      {6, true, true, race, 3, true, true, false, 1, {}},
-      {7, true, true, em, 3, true, true, false, 2, {}},
-      {8, true, false, nullptr, 1, true, true, false, -1, {}},
-      {9, false, false, nullptr, 1, false, false, false, -1, {"/Levels/Level9/Content", "/Horsefeeding"}},
-      {10, true, false, nullptr, 1, true, true, true, 3, {}},
-      {11, true, false, cp, 3, true, true, true, 4, {}},
-      {12, true, false, cp, 3, true, true, true, 5, {}},
-      {13, true, false, race, 4, true, true, true, 6, {}},
-      {14, true, true, race, 3, true, true, false, 1, {}},
-      {15, true, true, cp, 3, true, true, false, 7, {}},
-      {16, false, false, nullptr, 1, false, false, false, -1, {"/Levels/Level16/Stage2"}},
-      {17, false, false, nullptr, 1, false, false, false, -1, {"/Levels/Level17/Stage2", "/Canvas/HandAnimImage"}},
-      {18, true, false, nullptr, 4, false, false, false, 8, {"/HorseInternalCameras/Cam0", "/RaceStartAnimation"}},
-      {19, true, true, em, 3, true, true, false, 9, {}},
-      {20, true, false, nullptr, 1, false, false, false, -1,
-       {"/Levels/Level20/Content", "/Canvas/WhistleBtn", "/WhistleHorse"}},
+      {1, {}, true, {"content", "Tutorial"}, true, false, nullptr, false, true, true, false, -1, 2, "tutorial"},
+      {2, {"HorseSelectionHandler"}, false, {"HorseSelection", "HorseSelectionCanvas"}, false, false, nullptr, false,
+       false, true, false, -1, 2, "pick"},
+      {3, {"WhistleHorse"}, false, {"content", "WhistleBtn"}, false, false, nullptr, false, true, false, false, -1, 2,
+       "goal"},
+      {4, {}, true, {}, true, false, nullptr, true, true, true, false, -1, 2, ""},
+      {5, {}, true, {}, true, true, cp, true, true, true, false, 0, 3, "checkpoints 10"},
+      {6, {}, true, {}, true, true, race, true, true, true, false, 1, 3, "goal"},
+      {7, {}, true, {}, true, true, em, true, true, true, false, 2, 3, ""},
+      {8, {}, true, {}, true, false, nullptr, true, true, true, false, -1, 2, "goal"},
+      {9, {}, false, {"content", "Horsefeeding"}, false, false, nullptr, false, true, false, false, -1, 2, ""},
+      {10, {}, true, {}, true, false, nullptr, true, true, true, true, 3, 2, ""},
+      {11, {}, true, {}, true, false, cp, true, true, true, true, 4, 3, ""},
+      {12, {}, true, {}, true, false, cp, true, true, true, true, 5, 3, ""},
+      {13, {}, true, {}, true, false, race, true, true, true, true, 6, 4, "ramp"},
+      {14, {}, true, {}, true, true, race, true, true, true, false, 1, 3, ""},
+      {15, {}, true, {}, true, true, cp, true, true, true, false, 7, 3, "checkpoints 16"},
+      {16, {}, false, {"second stage"}, false, false, nullptr, false, true, false, false, -1, 2, ""},
+      {17, {}, false, {"second stage", "HandAnimImage"}, false, false, nullptr, false, true, false, false, -1, 2, ""},
+      {18, {}, true, V{"HorseInternalCameras #0", "RaceStartAnimation"}, true, false, nullptr, false, true, false,
+       false, 8, 4, ""},
+      {19, {}, true, {}, true, true, em, true, true, true, false, 9, 3, ""},
+      {20, {"WhistleHorse"}, true, {"content", "WhistleBtn"}, true, false, nullptr, false, true, false, false, -1, 2,
+       ""},
   };
 }
 
-TEST_F(GameplayTest, ObjectiveAcknowledgementOfEveryLevel) {
-  const std::vector<std::string> dialogs{"RaceDialoge", "CheckpointDialoge", "EmergencyDialog"};
-  for (const Ack& row : ackTable()) {
+TEST_F(GameplayTest, TheShippedLevelTable) {
+  for (const Row& row : levelTable()) {
     SCOPED_TRACE(fmt::format("level {}", row.level));
-    play(row.level);
+    open(row.level);
     GameplayHandlerScript& h = handler();
+    auto named = [&](std::string_view what) -> Object& {
+      if (what == "content") return *level(row.level).child(1);
+      if (what == "second stage") return *level(row.level).child(2);
+      if (what == "HorseInternalCameras #0") return child(h.HorseInternalCameras, 0);
+      for (const FieldInfo& f : h.classInfo()->fields)
+        if (f.name == what && f.objects) return must(f.objects(h).at(0), f.name.c_str());
+      throw std::runtime_error(fmt::format("the controller has no object field {}", what));
+    };
+    // What the level table switches outside the level object.
+    std::vector<std::string> optional{"HorseSelectionHandler", "WhistleHorse", "Tutorial", "HorseSelection",
+                                      "HorseSelectionCanvas", "WhistleBtn", "Horsefeeding", "HandAnimImage",
+                                      "HorseInternalCameras #0", "RaceStartAnimation"};
 
-    EXPECT_TRUE(h.isGameStart);
-    EXPECT_FALSE(shown("/Canvas/ObjectiveDialog"));
-    EXPECT_TRUE(shown("/Cam"));
-    EXPECT_FALSE(level(row.level).child(0)->activeSelf()) << "the intro is hidden";
-    EXPECT_EQ(shown("/Canvas/GameplayButtons"), row.level != 2);
-    EXPECT_EQ(shown(at::Player), row.horseShown);
-    EXPECT_EQ(controller().enabled(), !row.frozen);
-    EXPECT_EQ(gameplay::bodyKinematic(obj(at::Player)), row.frozen);
-    EXPECT_EQ(controller().speedSet(), row.speedSet);
-    EXPECT_EQ(h.RunBtnVal, row.speedSet == 1 ? 0 : 1);
-    EXPECT_EQ(shown("/Canvas/SpeedHighlight"), row.speedSet != 1);
-    EXPECT_EQ(shown("/Canvas/btns"), row.btnsShown);
-    EXPECT_EQ(obj("/Canvas/btns").child(1)->activeSelf(), row.dialog == nullptr);
-    EXPECT_EQ(obj(at::MainCamera).get<Camera>()->enabled(), row.cameraOn);
-    EXPECT_EQ(obj("/Sounds/Crowd").get<AudioSource>()->isPlaying(), row.crowd);
-    for (auto& d : dialogs) EXPECT_EQ(shown("/Canvas/" + d), row.dialog && d == row.dialog) << d;
-    for (auto& path : row.alsoShown) EXPECT_TRUE(shown(path)) << path;
-
-    EXPECT_EQ(shown(at::Rider), row.riderPose >= 0);
-    if (row.riderPose >= 0) {
-      Object& pose = *obj("/RiderPoses").child(static_cast<size_t>(row.riderPose));
-      EXPECT_EQ(obj(at::Rider).transform().position, pose.transform().position);
-      EXPECT_TRUE(obj(at::Rider).get<AnimalInput>()->enabled());
-      EXPECT_TRUE(shown("/HorseItem0") && shown("/HorseItem1"));
-    } else {
-      EXPECT_FALSE(shown("/HorseItem0"));
+    // set-up
+    EXPECT_EQ(shown(player()), row.horseAtSetUp);
+    for (auto& what : optional) {
+      bool expected = std::find(row.setUp.begin(), row.setUp.end(), what) != row.setUp.end();
+      EXPECT_EQ(shown(named(what)), expected) << what << " at set-up";
     }
-  }
-}
+    EXPECT_EQ(shown(h.Rider), row.riderPose >= 0);
+    if (row.riderPose >= 0) {
+      Object& pose = must(h.RiderPos.at(static_cast<size_t>(row.riderPose)).get());
+      EXPECT_LT(glm::length(h.Rider.get()->worldPosition() - pose.worldPosition()), 1e-4f);
+      EXPECT_TRUE(h.Rider.get()->get<AnimalInput>()->enabled());
+      for (auto& item : h.HorseItems) EXPECT_TRUE(shown(item));
+    } else {
+      for (auto& item : h.HorseItems) EXPECT_FALSE(shown(item));
+    }
 
-// The horse starts hidden on level 3 and visible on level 20, though both are whistle levels.
-TEST_F(GameplayTest, WhistleLevelsDifferOnlyInTheHorseAtSetUp) {
-  open(3);
-  EXPECT_FALSE(shown(at::Player));
-  EXPECT_TRUE(shown("/WhistleHorse"));
-  open(20);
-  EXPECT_TRUE(shown(at::Player));
-  EXPECT_TRUE(shown("/WhistleHorse"));
+    // acknowledgement
+    h.ObjectiveOkBtnClicked();
+    EXPECT_TRUE(h.isGameStart);
+    EXPECT_FALSE(shown(h.ObjectiveDialog));
+    EXPECT_TRUE(shown(h.cam));
+    EXPECT_FALSE(level(row.level).child(0)->activeSelf()) << "the intro is hidden";
+    EXPECT_EQ(shown(h.GameplayButtons), row.controlsShown);
+    EXPECT_EQ(shown(player()), row.horseAfter);
+    EXPECT_EQ(controller().enabled(), !row.frozen);
+    EXPECT_EQ(gameplay::bodyKinematic(player()), row.frozen);
+    const bool ran = row.dialog || row.level == 18;
+    EXPECT_EQ(controller().speedSet(), ran ? row.runSet : 1);
+    EXPECT_EQ(h.RunBtnVal, ran ? 1 : 0);
+    EXPECT_EQ(shown(h.SpeedHighlight), ran);
+    EXPECT_EQ(h.btns.get()->activeSelf(), row.btnsShown);
+    EXPECT_EQ(child(h.btns, 1).activeSelf(), row.dialog == nullptr);
+    EXPECT_EQ(h.MainCamera.get()->enabled(), row.cameraOn);
+    EXPECT_EQ(sound(h.CrowdCheering).isPlaying(), row.crowd);
+    for (const char* d : {"RaceDialoge", "CheckpointDialoge", "EmergencyDialog"})
+      EXPECT_EQ(shown(named(d)), row.dialog && std::string_view(d) == row.dialog) << d;
+    for (auto& what : optional) {
+      bool expected = std::find(row.setUp.begin(), row.setUp.end(), what) != row.setUp.end() ||
+                      std::find(row.acknowledged.begin(), row.acknowledged.end(), what) != row.acknowledged.end();
+      EXPECT_EQ(shown(named(what)), expected) << what << " after acknowledgement";
+    }
+    for (const char* what : row.acknowledged) EXPECT_TRUE(shown(named(what))) << what;
+
+    // the run toggle and what ends the level
+    if (!ran) {
+      h.Run();
+      EXPECT_EQ(controller().speedSet(), row.runSet);
+    }
+    const LevelDefinition& rules = h.rules();
+    EXPECT_EQ(rules.level, row.level);
+    std::string ends = rules.tutorialMarkers ? "tutorial"
+                       : rules.pickCompletes ? "pick"
+                       : rules.goalCompletes ? "goal"
+                       : rules.checkpointsToComplete > 0 ? fmt::format("checkpoints {}", rules.checkpointsToComplete)
+                       : rules.rampHidesSecondStage ? "ramp"
+                                                    : "";
+    EXPECT_EQ(ends, row.endsThrough);
+    EXPECT_EQ(rules.steeringEndsHints, row.level == 1);
+    EXPECT_EQ(rules.relaxDrain, row.level == 16);
+  }
 }
 
 TEST_F(GameplayTest, SecondDialogOkReleasesTheHorseAndStartsTheRace) {
@@ -217,44 +289,41 @@ TEST_F(GameplayTest, SecondDialogOkReleasesTheHorseAndStartsTheRace) {
                  Case{19, false, false}}) {
     SCOPED_TRACE(c.level);
     play(c.level);
-    EXPECT_FALSE(shown("/Opponent/Racer"));
-    handler().OkBtnClicked();
+    GameplayHandlerScript& h = handler();
+    EXPECT_FALSE(shown(child(h.Opponent, 0)));
+    const int running = controller().speedSet();
+    h.OkBtnClicked();
     EXPECT_TRUE(controller().enabled());
-    EXPECT_FALSE(gameplay::bodyKinematic(obj(at::Player)));
-    EXPECT_EQ(controller().speedSet(), gameplay::runSpeedSet(c.level)) << "the running set chosen before OK";
-    auto& rig = *obj(at::CM).get<OrbitCameraRig>();
-    EXPECT_EQ(rig.Follow.get(), obj(at::Player).child(6));
-    EXPECT_EQ(rig.LookAt.get(), obj(at::Player).child(6));
-    EXPECT_EQ(shown("/Opponent/Racer"), c.opponent);
-    EXPECT_EQ(shown("/Opponent0/Racer"), c.opponents);
-    EXPECT_EQ(shown("/Opponent1/Racer"), c.opponents);
+    EXPECT_FALSE(gameplay::bodyKinematic(player()));
+    EXPECT_EQ(controller().speedSet(), running) << "the running set chosen before OK";
+    auto& rig = *h.CMCamera.get()->get<OrbitCameraRig>();
+    EXPECT_EQ(rig.Follow.get(), player().child(6));
+    EXPECT_EQ(rig.LookAt.get(), player().child(6));
+    EXPECT_EQ(shown(child(h.Opponent, 0)), c.opponent);
+    for (auto& o : h.Opponents) EXPECT_EQ(shown(child(o, 0)), c.opponents);
   }
 }
 
 TEST_F(GameplayTest, RunButtonTogglesBetweenWalkAndTheLevelsGait) {
-  struct Case {
-    int level;
-    int set;
-  };
-  for (Case c : {Case{4, 2}, Case{11, 3}, Case{13, 4}, Case{18, 4}, Case{20, 2}}) {
-    SCOPED_TRACE(c.level);
-    open(c.level);
+  for (int n : {4, 13}) {
+    SCOPED_TRACE(n);
+    open(n);
     handler().Run();
-    EXPECT_EQ(controller().speedSet(), c.set);
-    EXPECT_TRUE(shown("/Canvas/SpeedHighlight"));
+    EXPECT_EQ(controller().speedSet(), handler().rules().runSpeedSet);
+    EXPECT_TRUE(handler().SpeedHighlight.get()->activeSelf());
     handler().Run();
     EXPECT_EQ(controller().speedSet(), 1);
     EXPECT_EQ(handler().RunBtnVal, 0);
-    EXPECT_FALSE(shown("/Canvas/SpeedHighlight"));
+    EXPECT_FALSE(handler().SpeedHighlight.get()->activeSelf());
   }
 }
 
 TEST_F(GameplayTest, Level18StartsTheAiDriverAfterFiveSeconds) {
   play(18);
   runTo(4.99);
-  EXPECT_FALSE(shown("/Player/AI"));
+  EXPECT_FALSE(shown(*player().child(0)));
   runTo(5.02);
-  EXPECT_TRUE(shown("/Player/AI"));
+  EXPECT_TRUE(shown(*player().child(0)));
 }
 
 // ---- level 16: the relax mini-game ---------------------------------------------------------------
@@ -263,30 +332,31 @@ TEST_F(GameplayTest, RelaxBarEmptiesInTenSecondsAndFailsOnce) {
   play(16);
   EXPECT_TRUE(handler().StaminaBarStart);
   runTo(1.99);
-  EXPECT_FALSE(shown("/Canvas/HorseRelaxButton/RelaxButton"));
+  EXPECT_FALSE(shown(child(handler().HorseRelaxButton, 0)));
   runTo(2.02);
-  EXPECT_TRUE(shown("/Canvas/HorseRelaxButton/RelaxButton"));
+  EXPECT_TRUE(shown(child(handler().HorseRelaxButton, 0)));
 
   runTo(9.9);
-  EXPECT_GT(fill("/Canvas/StaminaBar"), 0.0f);
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_GT(fill(handler().StaminaBar), 0.0f);
+  EXPECT_FALSE(shown(handler().FailDialog));
   runTo(10.1);
-  EXPECT_EQ(fill("/Canvas/StaminaBar"), 0.0f);
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(fill(handler().StaminaBar), 0.0f);
+  EXPECT_TRUE(shown(handler().FailDialog));
   EXPECT_FALSE(handler().StaminaBarStart);
   runFor(2.0);
   EXPECT_EQ(analyticsCount("Level Fail 16"), 2);
-  EXPECT_EQ(obj("/Sounds/Fail").get<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(sound(handler().FailSound).playCount(), 1);
 }
 
 TEST_F(GameplayTest, FiveRelaxPressesCalmTheHorseAndCompleteTheLevel) {
   play(16);
   Object& relaxing = *level(16).child(1);
   AudioSource& breath = *relaxing.get<AudioSource>();
+  const float loud = breath.volume;
   runFor(3.0);
   for (int press = 1; press <= 4; ++press) {
     handler().relaxbuttonclicked();
-    EXPECT_EQ(fill("/Canvas/StaminaBar"), 1.0f);
+    EXPECT_EQ(fill(handler().StaminaBar), 1.0f);
     runFor(1.0);
   }
   EXPECT_FALSE(relaxing.get<Animator>()->GetBool("Relax"));
@@ -294,19 +364,19 @@ TEST_F(GameplayTest, FiveRelaxPressesCalmTheHorseAndCompleteTheLevel) {
   EXPECT_EQ(handler().Click, 5);
   EXPECT_FALSE(handler().StaminaBarStart);
   EXPECT_TRUE(relaxing.get<Animator>()->GetBool("Relax"));
-  EXPECT_NEAR(breath.volume, 0.5f, 1e-5f);
+  EXPECT_NEAR(breath.volume, loud - 0.5f, 1e-5f);
 
   // Presses after the fifth refill and quieten, but schedule nothing more.
   mark();
   handler().relaxbuttonclicked();
-  EXPECT_NEAR(breath.volume, 0.4f, 1e-5f);
+  EXPECT_NEAR(breath.volume, loud - 0.6f, 1e-5f);
   runTo(1.99);
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 0);
   runTo(2.02);
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 1);
   runTo(3.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
-  EXPECT_FALSE(shown("/Canvas/FailDialog")) << "the drain stopped with the fifth press";
+  EXPECT_TRUE(shown(handler().CompleteDialog));
+  EXPECT_FALSE(shown(handler().FailDialog)) << "the drain stopped with the fifth press";
   EXPECT_EQ(stored(keys::CurrentLevel), 17);
   EXPECT_EQ(analyticsCount("Level Complete 16"), 2);
 }
@@ -315,8 +385,8 @@ TEST_F(GameplayTest, RelaxDrainRunsOnlyOnLevel16) {
   play(4);
   handler().StaminaBarStart = true;
   runFor(12.0);
-  EXPECT_EQ(fill("/Canvas/StaminaBar"), 1.0f);
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(fill(handler().StaminaBar), 1.0f);
+  EXPECT_FALSE(shown(handler().FailDialog));
 }
 
 // ---- the screenshot button ------------------------------------------------------------------------

@@ -11,78 +11,78 @@ TEST_F(GameplayTest, UpgradedHealthStartsFullAndAKillRewardCannotOverfill) {
   keys::set(*store, keys::HealthGameplay, 120.0f);
   play(4);
   handler().AddHealth(20.0f);
-  EXPECT_EQ(text("/Canvas/HealthText"), "120 / 120");
-  EXPECT_EQ(fill("/Canvas/HealthBar"), 1.0f);
+  EXPECT_EQ(text(handler().HealthText), "120 / 120");
+  EXPECT_EQ(fill(handler().HealthBar), 1.0f);
 }
 
 TEST_F(GameplayTest, DamageToExactlyTwoKeepsRidingAndTheNextHitFails) {
   play(4);
   GameplayHandlerScript& h = handler();
   h.DamageCall(90.0f);
-  EXPECT_EQ(text("/Canvas/HealthText"), "10 / 100");
-  EXPECT_FLOAT_EQ(fill("/Canvas/HealthBar"), 0.1f);
+  EXPECT_EQ(text(handler().HealthText), "10 / 100");
+  EXPECT_FLOAT_EQ(fill(handler().HealthBar), 0.1f);
   h.DamageCall(8.0f);
-  EXPECT_EQ(text("/Canvas/HealthText"), "2 / 100");
-  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(text(handler().HealthText), "2 / 100");
+  EXPECT_TRUE(shown(handler().DamageEffect));
+  EXPECT_FALSE(shown(handler().FailDialog));
   EXPECT_TRUE(h.isGameStart);
   runTo(0.29);
-  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
+  EXPECT_TRUE(shown(handler().DamageEffect));
   runTo(0.32);
-  EXPECT_FALSE(shown("/Canvas/DamageEffect"));
+  EXPECT_FALSE(shown(handler().DamageEffect));
 
   h.DamageCall(0.5f);
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
-  EXPECT_EQ(text("/Canvas/HealthText"), "2 / 100") << "the last hit does not lower health further";
+  EXPECT_TRUE(shown(handler().FailDialog));
+  EXPECT_EQ(text(handler().HealthText), "2 / 100") << "the last hit does not lower health further";
   EXPECT_FALSE(h.isGameStart);
 }
 
 TEST_F(GameplayTest, DamageBelowTwoFailsAtOnce) {
   play(4);
   handler().DamageCall(97.5f);
-  EXPECT_EQ(text("/Canvas/HealthText"), "2.5 / 100");
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(text(handler().HealthText), "2.5 / 100");
+  EXPECT_FALSE(shown(handler().FailDialog));
   handler().DamageCall(1.0f);
-  EXPECT_EQ(text("/Canvas/HealthText"), "1.5 / 100");
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_EQ(text(handler().HealthText), "1.5 / 100");
+  EXPECT_TRUE(shown(handler().FailDialog));
 }
 
 TEST_F(GameplayTest, StaminaRisesToAHundred) {
   play(4);
   handler().AddStamina(5.0f);
-  EXPECT_EQ(text("/Canvas/StaminaText"), "5 / 100");
-  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.05f);
+  EXPECT_EQ(text(handler().StaminaText), "5 / 100");
+  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 0.05f);
   handler().AddStamina(97.5f);
-  EXPECT_EQ(text("/Canvas/StaminaText"), "100 / 100");
-  EXPECT_EQ(fill("/Canvas/StaminaBar"), 1.0f);
+  EXPECT_EQ(text(handler().StaminaText), "100 / 100");
+  EXPECT_EQ(fill(handler().StaminaBar), 1.0f);
 }
 
 TEST_F(GameplayTest, ExperiencePastTheTotalRaisesThePlayerLevelOnTheNextAward) {
   keys::set(*store, keys::Experience, 990.0f);
   play(4);
   handler().AddExperience(50.0f);
-  EXPECT_EQ(text("/Canvas/ExperienceText"), "1040 / 1000");
-  EXPECT_EQ(fill("/Canvas/ExperienceBar"), 1.0f);
+  EXPECT_EQ(text(handler().ExpereienceText), "1040 / 1000");
+  EXPECT_EQ(fill(handler().ExpereinceBar), 1.0f);
   EXPECT_EQ(stored(keys::Experience), 1040.0f);
   EXPECT_EQ(stored(keys::PlayerLevel), 1);
 
   handler().AddExperience(50.0f);
   EXPECT_EQ(stored(keys::PlayerLevel), 2);
   EXPECT_EQ(stored(keys::Experience), 0.0f) << "the award that raises the level is spent on it";
-  EXPECT_EQ(text("/Canvas/ExperienceText"), "0 / 1000");
-  EXPECT_EQ(fill("/Canvas/ExperienceBar"), 0.0f);
+  EXPECT_EQ(text(handler().ExpereienceText), "0 / 1000");
+  EXPECT_EQ(fill(handler().ExpereinceBar), 0.0f);
 
   handler().AddExperience(50.0f);
-  EXPECT_EQ(text("/Canvas/ExperienceText"), "50 / 1000");
+  EXPECT_EQ(text(handler().ExpereienceText), "50 / 1000");
 }
 
 TEST_F(GameplayTest, CashAwardsAreStoredAndShownWithoutTheLeadingBlank) {
   keys::set(*store, keys::Cash, 100);
   play(4);
-  EXPECT_EQ(text("/Canvas/Cash0"), " 100");
+  EXPECT_EQ(text(handler().cashText[0]), " 100");
   handler().AddCash(50);
-  EXPECT_EQ(text("/Canvas/Cash0"), "150");
-  EXPECT_EQ(text("/Canvas/Cash1"), "150");
+  EXPECT_EQ(text(handler().cashText[0]), "150");
+  EXPECT_EQ(text(handler().cashText[1]), "150");
   EXPECT_EQ(stored(keys::Cash), 150);
   EXPECT_EQ(handler().Cash, 150);
 }
@@ -114,9 +114,9 @@ TEST_F(GameplayTest, CompletionStoresTheNextLevelAndOneMoreUnlocked) {
     EXPECT_EQ(stored(keys::totalLevels), c.totalAfter);
     EXPECT_EQ(handler().totalLevels, c.totalAfter);
     EXPECT_EQ(stored(keys::Cash), 1040);
-    EXPECT_EQ(text("/Canvas/Cash0"), "1040");
-    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
-    EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
+    EXPECT_EQ(text(handler().cashText[0]), "1040");
+    EXPECT_TRUE(shown(handler().CompleteDialog));
+    EXPECT_FALSE(shown(handler().GameplayButtons));
     EXPECT_EQ(engine.clock.speed, 0.0f);
     EXPECT_FALSE(handler().isGameStart);
   }
@@ -125,12 +125,12 @@ TEST_F(GameplayTest, CompletionStoresTheNextLevelAndOneMoreUnlocked) {
 TEST_F(GameplayTest, CompletionStopsTheRacersAndReportsThePlayedLevel) {
   play(13);
   handler().OkBtnClicked();
-  EXPECT_TRUE(shown("/Opponent0/Racer"));
+  EXPECT_TRUE(shown(child(handler().Opponents[0], 0)));
   size_t before = analytics.events().size();
   handler().GameComplete();
-  EXPECT_FALSE(shown("/Opponent/Racer"));
-  EXPECT_FALSE(shown("/Opponent0/Racer"));
-  EXPECT_FALSE(shown("/Opponent1/Racer"));
+  EXPECT_FALSE(shown(child(handler().Opponent, 0)));
+  EXPECT_FALSE(shown(child(handler().Opponents[0], 0)));
+  EXPECT_FALSE(shown(child(handler().Opponents[1], 0)));
   auto texts = analyticsTexts();
   EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(before), texts.end()),
             (std::vector<std::string>{"progression:complete:Level Complete 13", "event::Level Complete 13"}));
@@ -139,22 +139,22 @@ TEST_F(GameplayTest, CompletionStopsTheRacersAndReportsThePlayedLevel) {
 TEST_F(GameplayTest, CompSoundsAtOnceAndOpensTheDialogAfterOneAndAHalfSeconds) {
   play(8);
   handler().Comp();
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 1);
   runTo(1.49);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(1.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
 TEST_F(GameplayTest, FailureShowsTheDialogKeepsTheClockAndStoresNothing) {
   keys::set(*store, keys::totalLevels, 6);
   play(6);
   handler().GameFail();
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
-  EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
+  EXPECT_TRUE(shown(handler().FailDialog));
+  EXPECT_FALSE(shown(handler().GameplayButtons));
   EXPECT_FALSE(handler().isGameStart);
   EXPECT_EQ(engine.clock.speed, 1.0f);
-  EXPECT_EQ(obj("/Sounds/Fail").get<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(sound(handler().FailSound).playCount(), 1);
   EXPECT_EQ(stored(keys::CurrentLevel), 6);
   EXPECT_EQ(stored(keys::totalLevels), 6);
   auto texts = analyticsTexts();
@@ -163,8 +163,110 @@ TEST_F(GameplayTest, FailureShowsTheDialogKeepsTheClockAndStoresNothing) {
   EXPECT_EQ(texts.back(), "event::Level Fail 6");
 }
 
-// The first outcome of a level wins: a second completion or failure changes nothing.
-TEST_F(GameplayTest, ALevelEndsOnceWhateverArrivesLater) {
+// A level has one outcome, taken when a completion is scheduled: whatever fails the level on
+// the way to the complete dialog (a fail zone, a rival's finish, the last hit of an animal) is
+// ignored, and so is a second completion.
+TEST_F(GameplayTest, ACompletionOnItsWayCannotBeLost) {
+  struct Window {
+    const char* what;
+    int level;
+    std::function<void()> complete;
+    double failAt;    // seconds after the completion began
+    double dialogAt;  // when the complete dialog opens
+  };
+  const std::vector<Window> windows{
+      {"Comp", 4, [&] { handler().Comp(); }, 1.0, 1.5},
+      {"a goal's complete event", 8, [&] { touch(zone("Complete")); }, 3.0, 3.5},
+      {"the tenth checkpoint", 5,
+       [&] {
+         for (int i = 0; i < 10; ++i) touch(zone("Checkpoint"));
+       },
+       0.1, 3.5},
+      {"an end zone", 10, [&] { touch(zone("END")); }, 2.0, 2.5},
+      {"a finish zone", 4, [&] { touch(zone("CMP")); }, 0.5, 2.5},
+      {"the ramp", 13, [&] { touch(zone("Ramp")); }, 9.0, 9.5},
+      {"the tutorial's last marker", 1, [&] { touch(zone("Untagged", "4")); }, 1.5, 2.0},
+      {"the tutorial's power button", 1, [&] { horse().PowerBtnTutorialClicked(); }, 2.5, 3.0},
+      {"the horse calmed", 16,
+       [&] {
+         for (int i = 0; i < 5; ++i) handler().relaxbuttonclicked();
+       },
+       3.0, 3.5},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.what);
+    keys::set(*store, keys::Cash, 0);
+    keys::set(*store, keys::totalLevels, 1);
+    const std::string completed = fmt::format("Level Complete {}", w.level);
+    const std::string failed = fmt::format("Level Fail {}", w.level);
+    const int completedBefore = analyticsCount(completed), failedBefore = analyticsCount(failed);
+    play(w.level);
+    runFor(2.5);  // past the opening fade
+    mark();
+    w.complete();
+    const int cash = stored(keys::Cash);
+    runTo(w.failAt);
+    touch(zone("Fail"));
+    handler().GameFail();        // a rival's finish
+    handler().DamageCall(500);   // an animal's last bite
+    touch(zone("END"));          // a second completion
+    runTo(w.dialogAt - 0.02);
+    EXPECT_FALSE(shown(handler().CompleteDialog));
+    runTo(w.dialogAt + 0.03);
+    EXPECT_TRUE(shown(handler().CompleteDialog));
+    EXPECT_FALSE(shown(handler().FailDialog));
+    EXPECT_EQ(sound(handler().FailSound).playCount(), 0);
+    EXPECT_EQ(analyticsCount(failed), failedBefore);
+    EXPECT_TRUE(quiet.contains(fmt::format("level {} is already being completed; a failure is ignored", w.level)));
+    runFor(12.0);
+    EXPECT_EQ(stored(keys::CurrentLevel), w.level + 1);
+    EXPECT_EQ(stored(keys::totalLevels), 2);
+    EXPECT_EQ(stored(keys::Cash), cash + 1000);
+    EXPECT_EQ(analyticsCount(completed), completedBefore + 2);
+  }
+}
+
+// After a failure nothing completes the level: the dialog, the store and the reward stay as the
+// failure left them.
+TEST_F(GameplayTest, AFailedLevelCannotBeCompleted) {
+  struct Late {
+    const char* what;
+    int level;
+    std::function<void()> complete;
+  };
+  const std::vector<Late> lates{
+      {"Comp", 4, [&] { handler().Comp(); }},
+      {"GameComplete", 4, [&] { handler().GameComplete(); }},
+      {"a goal's complete event", 8, [&] { touch(zone("Complete")); }},
+      {"an end zone", 10, [&] { touch(zone("END")); }},
+      {"the ramp", 13, [&] { touch(zone("Ramp")); }},
+      {"the tutorial's last marker", 1, [&] { touch(zone("Untagged", "4")); }},
+      {"the horse pick", 2, [&] { horse().PickBtnClicked(); }},
+  };
+  for (const Late& l : lates) {
+    SCOPED_TRACE(l.what);
+    keys::set(*store, keys::Cash, 0);
+    const std::string completed = fmt::format("Level Complete {}", l.level);
+    const std::string failed = fmt::format("Level Fail {}", l.level);
+    const int completedBefore = analyticsCount(completed), failedBefore = analyticsCount(failed);
+    play(l.level);
+    runFor(2.5);
+    handler().GameFail();
+    l.complete();
+    runFor(12.0);
+    EXPECT_TRUE(shown(handler().FailDialog));
+    EXPECT_FALSE(shown(handler().CompleteDialog));
+    EXPECT_FALSE(shown(horse().BlackImg)) << "no completion fade";
+    EXPECT_EQ(sound(handler().CompleteSound).playCount(), 0);
+    EXPECT_EQ(stored(keys::CurrentLevel), l.level);
+    EXPECT_EQ(stored(keys::Cash), 0);
+    EXPECT_EQ(analyticsCount(completed), completedBefore);
+    EXPECT_EQ(analyticsCount(failed), failedBefore + 2);
+    EXPECT_TRUE(quiet.contains(fmt::format("level {} is already failed", l.level)));
+  }
+}
+
+TEST_F(GameplayTest, ALevelCompletesOnce) {
   {
     SCOPED_TRACE("two completions");
     keys::set(*store, keys::totalLevels, 3);
@@ -177,8 +279,8 @@ TEST_F(GameplayTest, ALevelEndsOnceWhateverArrivesLater) {
     EXPECT_EQ(analyticsCount("Level Complete 3"), 2);
   }
   {
-    // Two entries in one step: both completions fall due in the same frame.
-    SCOPED_TRACE("an end zone touched twice schedules Comp twice");
+    // Two entries in one step: the end zone stays, and only its first touch counts.
+    SCOPED_TRACE("an end zone touched twice");
     keys::set(*store, keys::Cash, 0);
     play(10);
     Object& end = zone("END");
@@ -187,43 +289,8 @@ TEST_F(GameplayTest, ALevelEndsOnceWhateverArrivesLater) {
     runFor(4.0);
     EXPECT_EQ(stored(keys::CurrentLevel), 11);
     EXPECT_EQ(stored(keys::Cash), 1000);
+    EXPECT_EQ(sound(handler().CompleteSound).playCount(), 1);
     EXPECT_EQ(analyticsCount("Level Complete 10"), 2);
-  }
-  {
-    SCOPED_TRACE("a failure after a completion");
-    play(5);
-    handler().GameComplete();
-    handler().GameFail();
-    EXPECT_FALSE(shown("/Canvas/FailDialog"));
-    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
-    EXPECT_EQ(analyticsCount("Level Fail 5"), 0);
-    EXPECT_EQ(obj("/Sounds/Fail").get<AudioSource>()->playCount(), 0);
-  }
-  {
-    SCOPED_TRACE("a failure while a completion is on its way");
-    keys::set(*store, keys::Cash, 0);
-    play(8);
-    touch(zone("END"));
-    touch(zone("Fail"));
-    runFor(4.0);
-    EXPECT_TRUE(shown("/Canvas/FailDialog"));
-    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
-    EXPECT_EQ(stored(keys::CurrentLevel), 8);
-    EXPECT_EQ(stored(keys::Cash), 0);
-  }
-  {
-    SCOPED_TRACE("a completion after a failure");
-    keys::set(*store, keys::Cash, 0);
-    play(7);
-    handler().GameFail();
-    handler().Comp();
-    runFor(2.0);
-    handler().GameComplete();
-    EXPECT_EQ(stored(keys::CurrentLevel), 7);
-    EXPECT_EQ(stored(keys::Cash), 0);
-    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
-    EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
-    EXPECT_EQ(analyticsCount("Level Complete 7"), 0);
   }
 }
 
@@ -249,13 +316,13 @@ TEST_F(GameplayTest, PauseStopsTheClockAndAPendingCompletionWaits) {
   handler().Comp();
   handler().PauseBtnClicked();
   EXPECT_EQ(engine.clock.speed, 0.0f);
-  EXPECT_TRUE(shown("/Canvas/PauseDialog"));
+  EXPECT_TRUE(shown(handler().PauseDialog));
   runFor(5.0);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   handler().ResumeBtnClicked();
-  EXPECT_FALSE(shown("/Canvas/PauseDialog"));
+  EXPECT_FALSE(shown(handler().PauseDialog));
   runFor(1.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
 // ---- dialog buttons and scene changes --------------------------------------------------------------
@@ -267,7 +334,7 @@ TEST_F(GameplayTest, RestartReloadsTheSceneOnTheStoredLevel) {
   engine.frame(kDt);
   EXPECT_EQ(engine.sceneName(), scenes::kHorseScene);
   EXPECT_EQ(handler().curentLevel, 5);
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
+  EXPECT_FALSE(shown(handler().FailDialog));
 
   // After a completion the reload starts the already advanced level.
   handler().GameComplete();
@@ -334,7 +401,7 @@ TEST_F(GameplayTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(ads.count("showRewarded"), c.ready ? 1 : 0);
     ads.completeRewarded(c.watched);
     EXPECT_EQ(stored(keys::Cash), c.cash);
-    EXPECT_EQ(text("/Canvas/Cash0"), c.cash == 700 ? "700" : " 200");
+    EXPECT_EQ(text(handler().cashText[0]), c.cash == 700 ? "700" : " 200");
     EXPECT_EQ(handler().Cash, 0) << "the field keeps the last AddCash total";
   }
 }
@@ -346,12 +413,12 @@ TEST_F(GameplayTest, DoubleRewardIsOfferedOnce) {
     ads.ready.rewarded = ready;
     play(4);
     handler().GameComplete();
-    EXPECT_TRUE(shown("/Canvas/DoubleRewardBtn"));
+    EXPECT_TRUE(shown(handler().DoubleRewardBtn));
     handler().doublereward();
-    EXPECT_FALSE(shown("/Canvas/DoubleRewardBtn"));
+    EXPECT_FALSE(shown(handler().DoubleRewardBtn));
     ads.completeRewarded(true);
     EXPECT_EQ(stored(keys::Cash), ready ? 2000 : 1000);
-    EXPECT_EQ(text("/Canvas/Cash0"), ready ? "2000" : "1000");
+    EXPECT_EQ(text(handler().cashText[0]), ready ? "2000" : "1000");
   }
 }
 

@@ -8,13 +8,13 @@ namespace {
 
 TEST_F(GameplayTest, RideOpensWithAFadeFromBlack) {
   open(4);
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_TRUE(shown(horse().BlackImg));
   EXPECT_EQ(horse().coincount, 0);
   EXPECT_EQ(horse().curentLevel, 4);
   runTo(1.99);
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_TRUE(shown(horse().BlackImg));
   runTo(2.02);
-  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+  EXPECT_FALSE(shown(horse().BlackImg));
 }
 
 // The screen goes black at once, Comp sounds at 2 s and the dialog opens at 3.5 s.
@@ -23,19 +23,19 @@ TEST_F(GameplayTest, CompleteEventTiming) {
   runFor(2.5);  // past the opening fade
   mark();
   touch(zone("Complete"));
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
-  EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
-  AudioSource& sound = *obj("/Sounds/Complete").get<AudioSource>();
+  EXPECT_TRUE(shown(horse().BlackImg));
+  EXPECT_FALSE(shown(handler().GameplayButtons));
+  AudioSource& completeSound = sound(handler().CompleteSound);
   runTo(1.99);
-  EXPECT_EQ(sound.playCount(), 0);
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_EQ(completeSound.playCount(), 0);
+  EXPECT_TRUE(shown(horse().BlackImg));
   runTo(2.02);
-  EXPECT_EQ(sound.playCount(), 1);
-  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+  EXPECT_EQ(completeSound.playCount(), 1);
+  EXPECT_FALSE(shown(horse().BlackImg));
   runTo(3.49);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(3.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
   EXPECT_EQ(stored(keys::CurrentLevel), 9);
 }
 
@@ -44,22 +44,22 @@ TEST_F(GameplayTest, GoalObjectsCompleteOnlyTheirLevels) {
     SCOPED_TRACE(n);
     play(n);
     // On level 3 the horse comes into the world once it has been whistled over.
-    obj(at::Player).setActive(true);
+    player().setActive(true);
     engine.frame(kDt);
     Object& goal = zone("Complete");
     touch(goal);
     EXPECT_FALSE(goal.activeSelf());
     runFor(3.6);
-    EXPECT_EQ(shown("/Canvas/CompleteDialog"), n == 3 || n == 6 || n == 8);
+    EXPECT_EQ(shown(handler().CompleteDialog), n == 3 || n == 6 || n == 8);
   }
 }
 
 TEST_F(GameplayTest, MapShowsTheNextPartsOfTheContent) {
-  play(4);
+  play(1);
   Object& map = zone("map");
   touch(map);
   EXPECT_FALSE(map.activeSelf());
-  Object& content = *level(4).child(1);
+  Object& content = *level(1).child(1);
   EXPECT_TRUE(content.child(1)->activeSelf());
   EXPECT_TRUE(content.child(2)->activeSelf());
   EXPECT_FALSE(content.child(3)->activeSelf());
@@ -75,12 +75,11 @@ TEST_F(GameplayTest, EveryCheckpointPaysAHundredStraightToTheStore) {
   }
   EXPECT_EQ(horse().coincount, 3);
   EXPECT_EQ(stored(keys::Cash), 330);
-  EXPECT_EQ(text("/Canvas/HorseCash"), "330");
-  EXPECT_EQ(text("/Canvas/Cash0"), " 30") << "the controller's widgets are not touched";
+  EXPECT_EQ(text(horse().cashText[0]), "330");
   EXPECT_EQ(handler().Cash, 0);
-  EXPECT_EQ(obj("/Sounds/Coin").get<AudioSource>()->playCount(), 3);
+  EXPECT_EQ(sound(handler().CoinSound).playCount(), 3);
   runFor(4.0);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
 }
 
 TEST_F(GameplayTest, CheckpointLevelsCompleteAtTheirCount) {
@@ -95,14 +94,14 @@ TEST_F(GameplayTest, CheckpointLevelsCompleteAtTheirCount) {
     handler().OkBtnClicked();
     runFor(2.5);
     for (int i = 1; i < c.needed; ++i) touch(zone("Checkpoint"));
-    EXPECT_FALSE(shown("/Canvas/BlackImg"));
+    EXPECT_FALSE(shown(horse().BlackImg));
     runFor(4.0);
-    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+    EXPECT_FALSE(shown(handler().CompleteDialog));
     touch(zone("Checkpoint"));
-    EXPECT_TRUE(shown("/Canvas/BlackImg"));
+    EXPECT_TRUE(shown(horse().BlackImg));
     touch(zone("Checkpoint"));  // one more before the dialog opens
     runFor(3.6);
-    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+    EXPECT_TRUE(shown(handler().CompleteDialog));
     EXPECT_EQ(stored(keys::CurrentLevel), c.level + 1);
     EXPECT_EQ(stored(keys::Cash), 100 * (c.needed + 1) + 1000);
   }
@@ -115,24 +114,24 @@ TEST_F(GameplayTest, JumpStopSwapsTheHorseModelWhileTheScreenIsBlack) {
   Object& stop = zone("JumpStop");
   touch(stop);
   EXPECT_FALSE(stop.activeSelf());
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_TRUE(shown(horse().BlackImg));
   runTo(0.99);
-  EXPECT_TRUE(shown("/Player/Body"));
+  EXPECT_TRUE(shown(*player().child(1)));
   runTo(1.02);
-  EXPECT_FALSE(obj(at::Player).child(0)->activeSelf());
-  EXPECT_FALSE(shown("/Player/Body"));
-  EXPECT_TRUE(shown("/Player/JumpBody"));
-  EXPECT_EQ(obj("/Canvas/Joystick").get<SimpleJoystick>()->PlayerAnimator.get(), &obj("/Player/JumpBody"));
+  EXPECT_FALSE(player().child(0)->activeSelf());
+  EXPECT_FALSE(shown(*player().child(1)));
+  EXPECT_TRUE(shown(*player().child(2)));
+  EXPECT_EQ(single<SimpleJoystick>()->PlayerAnimator.get(), player().child(2));
   runTo(1.99);
-  EXPECT_TRUE(shown("/Canvas/BlackImg"));
+  EXPECT_TRUE(shown(horse().BlackImg));
   runTo(2.02);
-  EXPECT_FALSE(shown("/Canvas/BlackImg"));
+  EXPECT_FALSE(shown(horse().BlackImg));
 }
 
 TEST_F(GameplayTest, FailZoneFails) {
   play(4);
   touch(zone("Fail"));
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_TRUE(shown(handler().FailDialog));
 }
 
 TEST_F(GameplayTest, EndZoneStaysAndCompletesASecondLater) {
@@ -140,30 +139,30 @@ TEST_F(GameplayTest, EndZoneStaysAndCompletesASecondLater) {
   Object& end = zone("END");
   touch(end);
   EXPECT_TRUE(end.activeSelf());
-  EXPECT_FALSE(obj("/Sounds/Crowd").get<AudioSource>()->isPlaying());
+  EXPECT_FALSE(sound(handler().CrowdCheering).isPlaying());
   runTo(0.99);
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 0);
   runTo(1.02);
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 1);
   runTo(2.49);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(2.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
 TEST_F(GameplayTest, CmpVanishesAndStopsTheAiDriver) {
   play(18);
   runFor(5.1);
-  EXPECT_TRUE(shown("/Player/AI"));
+  EXPECT_TRUE(shown(*player().child(0)));
   mark();
   Object& cmp = zone("CMP");
   touch(cmp);
   EXPECT_FALSE(cmp.activeSelf());
-  EXPECT_FALSE(shown("/Player/AI"));
+  EXPECT_FALSE(shown(*player().child(0)));
   runTo(2.49);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(2.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
 TEST_F(GameplayTest, RampShowsTheFinaleAndCompletesAfterEightSeconds) {
@@ -176,12 +175,12 @@ TEST_F(GameplayTest, RampShowsTheFinaleAndCompletesAfterEightSeconds) {
     EXPECT_FALSE(ramp.activeSelf());
     EXPECT_TRUE(level(n).child(4)->activeSelf());
     EXPECT_EQ(level(n).child(2)->activeSelf(), n != 13);
-    EXPECT_FALSE(obj("/Sounds/Crowd").get<AudioSource>()->isPlaying());
-    EXPECT_FALSE(shown("/Canvas/GameplayButtons"));
+    EXPECT_FALSE(sound(handler().CrowdCheering).isPlaying());
+    EXPECT_FALSE(shown(handler().GameplayButtons));
     runTo(9.49);
-    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+    EXPECT_FALSE(shown(handler().CompleteDialog));
     runTo(9.52);
-    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+    EXPECT_TRUE(shown(handler().CompleteDialog));
   }
 }
 
@@ -189,38 +188,38 @@ TEST_F(GameplayTest, FireBurnsStaminaPerSecondAndFailsWhenEmpty) {
   play(4);
   Object& fire = zone("Fire");
   touch(fire);
-  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 1.0f - 0.5f * kDt);
-  EXPECT_EQ(obj("/Sounds/Scared").get<AudioSource>()->playCount(), 1);
-  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
+  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 1.0f - 0.5f * kDt);
+  EXPECT_EQ(sound(handler().ScaredHorse).playCount(), 1);
+  EXPECT_TRUE(shown(handler().DamageEffect));
   runTo(0.99);
-  EXPECT_TRUE(shown("/Canvas/DamageEffect"));
+  EXPECT_TRUE(shown(handler().DamageEffect));
   runTo(1.02);
-  EXPECT_FALSE(shown("/Canvas/DamageEffect"));
+  EXPECT_FALSE(shown(handler().DamageEffect));
   EXPECT_TRUE(fire.activeSelf());
 
-  obj("/Canvas/StaminaBar").get<Image>()->setFillAmount(0.005f);
+  staminaBar().setFillAmount(0.005f);
   touch(fire);
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_TRUE(shown(handler().FailDialog));
   EXPECT_FALSE(fire.activeSelf());
-  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.2f * kDt) << "left just above empty";
+  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 0.2f * kDt) << "left just above empty";
 }
 
 TEST_F(GameplayTest, TwentyFiveHurdlesEmptyAFullBar) {
   play(4);
   handler().OkBtnClicked();
   runFor(0.5);
-  obj("/Player/AI").setActive(true);
+  (*player().child(0)).setActive(true);
   for (int hit = 1; hit <= 24; ++hit) touch(hurdle());
-  EXPECT_GT(fill("/Canvas/StaminaBar"), 0.0f);
-  EXPECT_FALSE(shown("/Canvas/FailDialog"));
-  EXPECT_EQ(obj("/Sounds/Scared").get<AudioSource>()->playCount(), 24);
+  EXPECT_GT(fill(handler().StaminaBar), 0.0f);
+  EXPECT_FALSE(shown(handler().FailDialog));
+  EXPECT_EQ(sound(handler().ScaredHorse).playCount(), 24);
 
   Object& last = hurdle();
   touch(last);
-  EXPECT_TRUE(shown("/Canvas/FailDialog"));
+  EXPECT_TRUE(shown(handler().FailDialog));
   EXPECT_FALSE(last.activeSelf());
-  EXPECT_FALSE(shown("/Player/AI"));
-  EXPECT_FLOAT_EQ(fill("/Canvas/StaminaBar"), 0.2f * kDt);
+  EXPECT_FALSE(shown(*player().child(0)));
+  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 0.2f * kDt);
 }
 
 // A hurdle once touched lets the horse through.
@@ -235,7 +234,7 @@ TEST_F(GameplayTest, ATouchedHurdleStopsBlocking) {
   Object& bare = zone("Hurdle");  // scene data without its collider: reported, not fatal
   touch(bare);
   EXPECT_TRUE(quiet.contains("has no box collider"));
-  EXPECT_NEAR(fill("/Canvas/StaminaBar"), 0.92f, 1e-5f);
+  EXPECT_NEAR(fill(handler().StaminaBar), 0.92f, 1e-5f);
 }
 
 TEST_F(GameplayTest, NumberedMarkersAreIgnoredOutsideTheTutorial) {
@@ -243,13 +242,12 @@ TEST_F(GameplayTest, NumberedMarkersAreIgnoredOutsideTheTutorial) {
   Object& marker = zone("Untagged", "1");
   touch(marker);
   EXPECT_TRUE(marker.activeSelf());
-  EXPECT_FALSE(level(4).child(1)->child(1)->activeSelf());
+  EXPECT_EQ(level(4).child(1)->childCount(), 0u) << "the ride has no tutorial parts to show";
 }
 
 TEST_F(GameplayTest, TutorialStepsGuideTheFirstRide) {
   play(1);
   Object& content = *level(1).child(1);
-  std::string textPath = "/Canvas/Tutorial/TutorialText";
   struct Step {
     const char* name;
     int contentChild;
@@ -264,22 +262,22 @@ TEST_F(GameplayTest, TutorialStepsGuideTheFirstRide) {
     EXPECT_FALSE(marker.activeSelf());
     EXPECT_TRUE(content.child(static_cast<size_t>(s.contentChild))->activeSelf());
     if (s.overlayChild >= 0) {
-      EXPECT_TRUE(obj("/Canvas/Tutorial").child(static_cast<size_t>(s.overlayChild))->activeSelf());
+      EXPECT_TRUE(child(handler().Tutorial, static_cast<size_t>(s.overlayChild)).activeSelf());
     }
-    EXPECT_EQ(text(textPath), s.text);
+    EXPECT_EQ(tutorialTextShown(), s.text);
   }
   mark();
   touch(zone("Untagged", "4"));
-  EXPECT_EQ(text(textPath), "Tutorial Complete.");
+  EXPECT_EQ(tutorialTextShown(), "Tutorial Complete.");
   runTo(0.99);
-  EXPECT_TRUE(shown(textPath));
+  EXPECT_TRUE(shown(tutorialText()));
   runTo(1.02);
-  EXPECT_FALSE(shown(textPath));
+  EXPECT_FALSE(shown(tutorialText()));
   runTo(1.99);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(2.02);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog")) << "the tutorial completes directly";
-  EXPECT_EQ(obj("/Sounds/Complete").get<AudioSource>()->playCount(), 0);
+  EXPECT_TRUE(shown(handler().CompleteDialog)) << "the tutorial completes directly";
+  EXPECT_EQ(sound(handler().CompleteSound).playCount(), 0);
   EXPECT_EQ(stored(keys::CurrentLevel), 2);
 }
 
@@ -294,22 +292,22 @@ TEST_F(GameplayTest, TutorialPowerButtonReleasesThePiecesAndEndsTheTutorial) {
   runTo(1.02);
   EXPECT_TRUE(content.child(3)->activeSelf());
   for (auto& piece : pieces.children()) EXPECT_FALSE(gameplay::bodyKinematic(*piece)) << piece->name();
-  EXPECT_EQ(text("/Canvas/Tutorial/TutorialText"), "Tutorial Complete.");
+  EXPECT_EQ(tutorialTextShown(), "Tutorial Complete.");
   runTo(2.99);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(3.02);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
 TEST_F(GameplayTest, PickButtonCompletesOnlyLevel2) {
   play(4);
   horse().PickBtnClicked();
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   EXPECT_EQ(store->getInt("SkillLocked2", -1), -1);
 
   play(2);
   horse().PickBtnClicked();
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
   EXPECT_EQ(stored(keys::CurrentLevel), 3);
   EXPECT_EQ(keys::get(*store, keys::skillLockedKey(2)), 1);
 }
