@@ -1,0 +1,207 @@
+"""The level controller with its per-level texts and start poses, the ridden horse with its rider,
+the rivals of the race levels and the other horses."""
+
+import math
+
+from horse_scene.common import *  # noqa: F401,F403
+from horse_scene.world import TRAIL, lake_point, lake_tangent, oval, oval_tangent
+
+OBJECTIVES = [
+    "Follow the markers and learn to ride.",
+    "Choose your horse and give it a name.",
+    "Whistle your horse over and stroke it.",
+    "Ride round the farm and explore the paddock.",
+    "Collect all 10 checkpoints around the lake.",
+    "Race your rival round the track and win.",
+    "Emergency! Gallop back to the farm.",
+    "Ride the forest trail and jump every hurdle.",
+    "Your horse is hungry: feed it well.",
+    "Show off your riding in front of the crowd.",
+    "Collect the checkpoints before the crowd.",
+    "Ride the show course through every ring.",
+    "Race your rivals to the ramp and jump first.",
+    "Win the rematch against your rival.",
+    "Collect all 16 checkpoints round the farm.",
+    "Your horse is restless: calm it down.",
+    "Stroke your horse until it is happy.",
+    "Hold on tight: the race starts on its own!",
+    "Emergency! Fetch help from the forest.",
+    "Whistle your horse home and cuddle it.",
+]
+
+# Start poses of the horse, one per level: (x, z, heading in degrees).
+TH0 = -10.0  # where level 5 starts on the lake's ring track
+_l5 = lake_point(TH0)
+_l5_yaw = yaw_of(*lake_tangent(TH0))
+_race = oval(0.0)
+_race_yaw = yaw_of(*oval_tangent(0.0))
+POSES = [
+    (0, 2, 0),                   # 1 tutorial lane
+    (-4, -6, 90),                # 2 the yard (horse choice)
+    (2, -12, 90),                # 3 by the paddock gate
+    (-6, 10, 60),                # 4 the yard
+    (_l5[0], _l5[1], _l5_yaw),   # 5 lake ring track
+    (_race[0] + 2.5, _race[1], _race_yaw),    # 6 race start
+    (40, 120, 225),              # 7 the far meadow, heading home
+    (TRAIL[0][0], TRAIL[0][1], 0),            # 8 forest trail start
+    (-14, -6, 270),              # 9 by the barn
+    (_race[0], _race[1], _race_yaw),          # 10 race track
+    (_race[0], _race[1], _race_yaw),          # 11
+    (_race[0] - 2.5, _race[1], _race_yaw),    # 12
+    (_race[0] + 2.5, _race[1], _race_yaw),    # 13
+    (_race[0] + 2.5, _race[1], _race_yaw),    # 14
+    (4, 16, 0),                  # 15 the farm loop
+    (24, -14, 90),               # 16 the paddock
+    (24, -14, 90),               # 17
+    (_race[0] + 2.5, _race[1], _race_yaw),    # 18
+    (60, 40, 90),                # 19 towards the forest
+    (2, -12, 90),                # 20 by the paddock gate
+]
+
+
+COATS = [[0.52, 0.33, 0.2, 1], [0.2, 0.16, 0.14, 1], [0.85, 0.82, 0.76, 1], [0.66, 0.48, 0.3, 1],
+         [0.45, 0.44, 0.46, 1]]
+
+
+def path_refs():
+    return [ref(f"/World/RaceTrack/Path/P{i}") for i in range(1, 13)]
+
+
+def make_horse():
+    # Capsule 1.8 m tall; the trigger volume reaches a little ahead of it, from the knees to the
+    # withers, so the horse touches a hurdle before the capsule is stopped by it. Kept short so a
+    # jump at a canter clears a hurdle with a fair margin for the timing.
+    comps = [
+        {"class": "Rigidbody", "isCharacter": True, "mass": 450},
+        {"class": "CapsuleCollider", "radius": 0.55, "height": 1.8, "center": [0, 0.9, 0]},
+        {"class": "AnimalController", "cameraReference": ref("/Main Camera"), "jumpSpeed": 8.0},
+        # steers on every level; the rider's own input joins on levels with a rider
+        {"class": "AnimalInput", "controller": ref(".")},
+        {"class": "PlayerHandlerScript", "Handler": ref("/GameManager"),
+         "cashText": [ref("/Canvas/HUD/CashBox/Cash"), ref("/Canvas/CompleteDialog/Panel/Cash")],
+         "BlackImg": ref("/Canvas/BlackImg")},
+    ]
+    kids = [
+        obj("AIDriver", [{"class": "AIDriver", "controller": ref(".."), "path": path_refs(), "speedSet": 4}],
+            active=False),
+        obj("Body", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True}]),
+        obj("JumpBody", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True},
+                         {"class": "Animator"}], active=False),
+        obj("Tack", None, [
+            obj("Saddle", [mesh("box", [0.3, 0.16, 0.1, 1])], position=[0, 1.5, 0.05], scale=[0.62, 0.14, 0.8]),
+            obj("Blanket", [mesh("box", [0.16, 0.36, 0.72, 1])], position=[0, 1.43, 0.05], scale=[0.78, 0.08, 1.0]),
+        ], active=False),
+        obj("Seat", None, position=[0, 1.52, 0.05]),
+        obj("Rider", [mesh("rider", WHITE, shadow=True), {"class": "AnimalInput", "controller": ref(".."), "enabled": False}],
+            position=[0, 1.52, 0.05], active=False),
+        obj("CameraTarget", None, position=[0, 1.7, 0.8]),
+        obj("InternalCameras", None, [
+            obj("HeadCam", [{"class": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 500}],
+                position=[0, 2.45, 1.2], rotation=[8, 0, 0], active=False),
+        ]),
+        # the trigger volume that meets checkpoints, zones and hurdles
+        obj("Sensor", [box_collider((1.0, 1.2, 1.6), trigger=True)], position=[0, 1.05, 0.2]),
+    ]
+    x, z, yaw = POSES[0]
+    return obj("Horse", comps, kids, tag="Player", position=v3(x, 0, z), rotation=[0, R(yaw), 0])
+
+
+def rival(name, coat, silks, pos, yaw):
+    return obj(name, [
+        {"class": "Rigidbody", "isCharacter": True, "mass": 450},
+        {"class": "CapsuleCollider", "radius": 0.55, "height": 1.8, "center": [0, 0.9, 0]},
+        {"class": "AnimalController", "speedSets": [2.4, 6.2, 9.0, 11.8]},
+    ], [
+        obj("Driver", [{"class": "AIDriver", "controller": ref(".."), "path": path_refs(), "speedSet": 3}], active=False),
+        obj("Body", [{"class": "SkinnedMesh", "mesh": "horse", "color": coat, "castShadow": True}]),
+        obj("Jockey", [mesh("rider", silks)], position=[0, 1.52, 0.05]),
+    ], tag="Enemy", position=v3(pos[0], 0, pos[1]), rotation=[0, R(yaw), 0])
+
+
+def make_rivals():
+    sx, sz = oval(0.0)
+    yaw = _race_yaw
+    kids = [rival("Rival", COATS[1], [0.9, 0.3, 0.3, 1], (sx - 2.5, sz), yaw)]
+    for i, dx in enumerate([-4.5, 4.5, 0.0]):
+        kids.append(rival(f"Rival{i + 2}", COATS[(i + 2) % len(COATS)], [[0.3, 0.5, 0.9, 1], [0.95, 0.8, 0.25, 1], [0.3, 0.75, 0.4, 1]][i],
+                          (sx + dx, sz - 5), yaw))
+    return obj("Rivals", None, kids)
+
+
+def standing_horse(name, coat, pos, yaw, extra=None):
+    comps = [{"class": "SkinnedMesh", "mesh": "horse", "color": coat, "castShadow": True}]
+    if extra:
+        comps += extra
+    return obj(name, comps, position=v3(pos[0], 0, pos[1]), rotation=[0, yaw, 0])
+
+
+def make_game_manager():
+    poses = []
+    for (x, z, yaw) in POSES:
+        poses.append({"position": v3(x, 0, z), "rotation": [0, R(yaw % 360), 0]})
+    handler = {
+        "class": "GameplayHandlerScript",
+        "cam": ref("/Main Camera"),
+        "CMCamera": ref("/Main Camera"),
+        "MainCamera": ref("/Main Camera"),
+        "HorseInternalCameras": ref("/Horse/InternalCameras"),
+        "LevelsObject": ref("/Levels"),
+        "ObjectiveDialog": ref("/Canvas/ObjectiveDialog"),
+        "PauseDialog": ref("/Canvas/PauseDialog"),
+        "CompleteDialog": ref("/Canvas/CompleteDialog"),
+        "FailDialog": ref("/Canvas/FailDialog"),
+        "RaceDialoge": ref("/Canvas/RaceDialoge"),
+        "CheckpointDialoge": ref("/Canvas/CheckpointDialoge"),
+        "EmergencyDialog": ref("/Canvas/EmergencyDialog"),
+        "Tutorial": ref("/Canvas/Tutorial"),
+        "cashText": [ref("/Canvas/HUD/CashBox/Cash"), ref("/Canvas/CompleteDialog/Panel/Cash")],
+        "ObjectiveText": ref("/Canvas/ObjectiveDialog/Panel/ObjectiveText"),
+        "Objectives": OBJECTIVES,
+        "CompleteSound": ref("Sounds/CompleteSound"),
+        "FailSound": ref("Sounds/FailSound"),
+        "CoinSound": ref("Sounds/CoinSound"),
+        "GPSound": ref("Sounds/GPSound"),
+        "ScaredHorse": ref("Sounds/ScaredHorse"),
+        "CrowdCheering": ref("Sounds/CrowdCheering"),
+        "MainHorse": ref("/Horse"),
+        "HorseItems": [ref("/Horse/Tack")],
+        "Player": ref("/Horse"),
+        "PlayerPos": poses,
+        "Rider": ref("/Horse/Rider"),
+        # the rider always mounts at the saddle, whichever level
+        "RiderPos": [ref("/Horse/Seat")] * 10,
+        "HorseSelectionHandler": ref("/HorseSelectionHandler"),
+        "HorseSelection": ref("/HorseSelection"),
+        "HorseSelectionCanvas": ref("/Canvas/HorseSelectionCanvas"),
+        "HorseName": ref("/Canvas/HUD/Vitals/HorseName"),
+        "Opponent": ref("/Rivals/Rival"),
+        "Opponents": [ref("/Rivals/Rival2"), ref("/Rivals/Rival3"), ref("/Rivals/Rival4")],
+        "WhistleHorse": ref("/WhistleHorse"),
+        "GameplayCanvas": ref("/Canvas"),
+        "GameplayButtons": ref("/Canvas/GameplayButtons"),
+        "btns": ref("/Canvas/GameplayButtons/btns"),
+        "HealthText": ref("/Canvas/HUD/Vitals/Health/Track/Value"),
+        "StaminaText": ref("/Canvas/HUD/Vitals/Stamina/Track/Value"),
+        "ExpereienceText": ref("/Canvas/HUD/Vitals/Experience/Track/Value"),
+        "HealthBar": ref("/Canvas/HUD/Vitals/Health/Track/Fill"),
+        "StaminaBar": ref("/Canvas/HUD/Vitals/Stamina/Track/Fill"),
+        "ExpereinceBar": ref("/Canvas/HUD/Vitals/Experience/Track/Fill"),
+        "SpeedHighlight": ref("/Canvas/GameplayButtons/SpeedHighlight"),
+        "Horsefeeding": ref("/Horsefeeding"),
+        "WhistleBtn": ref("/Canvas/WhistleBtn"),
+        "DoubleRewardBtn": ref("/Canvas/CompleteDialog/Panel/DoubleRewardBtn"),
+        "DamageEffect": ref("/Canvas/DamageEffect"),
+        "HorseRelaxButton": ref("/Canvas/HorseRelaxButton"),
+        "RampPosition": {"position": v3(oval(0.5)[0], 0, oval(0.5)[1] - 8), "rotation": [0, 180, 0]},
+        "HandAnimImage": ref("/Canvas/HandAnimImage"),
+        "RaceStartAnimation": ref("/Canvas/RaceStartAnimation"),
+    }
+    sounds = obj("Sounds", None, [
+        obj("CompleteSound", [{"class": "AudioSource", "clip": "complete"}]),
+        obj("FailSound", [{"class": "AudioSource", "clip": "fail"}]),
+        obj("CoinSound", [{"class": "AudioSource", "clip": "coin", "volume": 0.9}]),
+        obj("GPSound", [{"class": "AudioSource", "clip": "game_music", "loop": True, "playOnAwake": True, "volume": 0.45}]),
+        obj("ScaredHorse", [{"class": "AudioSource", "clip": "scared"}]),
+        obj("CrowdCheering", [{"class": "AudioSource", "clip": "crowd", "loop": True, "volume": 0.7}]),
+    ])
+    return obj("GameManager", [handler], [sounds])
