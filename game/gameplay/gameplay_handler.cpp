@@ -66,16 +66,16 @@ void GameplayHandlerScript::reflect(ClassBuilder<GameplayHandlerScript>& c) {
       .field("CMCamera", &G::CMCamera)
       .field("MainCamera", &G::MainCamera)
       .field("HorseInternalCameras", &G::HorseInternalCameras)
-      .field("CL", &G::CL)
-      .field("curentLevel", &G::curentLevel)
+      .field("CL", &G::levelObject)
+      .field("curentLevel", &G::currentLevel)
       .field("LevelsObject", &G::LevelsObject)
       .field("Levels", &G::Levels)
       .field("ObjectiveDialog", &G::ObjectiveDialog)
       .field("PauseDialog", &G::PauseDialog)
       .field("CompleteDialog", &G::CompleteDialog)
       .field("FailDialog", &G::FailDialog)
-      .field("RaceDialoge", &G::RaceDialoge)
-      .field("CheckpointDialoge", &G::CheckpointDialoge)
+      .field("RaceDialoge", &G::raceDialog)
+      .field("CheckpointDialoge", &G::checkpointDialog)
       .field("EmergencyDialog", &G::EmergencyDialog)
       .field("isGameStart", &G::isGameStart)
       .field("Tutorial", &G::Tutorial)
@@ -104,13 +104,13 @@ void GameplayHandlerScript::reflect(ClassBuilder<GameplayHandlerScript>& c) {
       .field("WhistleHorse", &G::WhistleHorse)
       .field("GameplayCanvas", &G::GameplayCanvas)
       .field("GameplayButtons", &G::GameplayButtons)
-      .field("btns", &G::btns)
+      .field("btns", &G::buttons)
       .field("HealthText", &G::HealthText)
       .field("StaminaText", &G::StaminaText)
-      .field("ExpereienceText", &G::ExpereienceText)
+      .field("ExpereienceText", &G::experienceText)
       .field("HealthBar", &G::HealthBar)
       .field("StaminaBar", &G::StaminaBar)
-      .field("ExpereinceBar", &G::ExpereinceBar)
+      .field("ExpereinceBar", &G::experienceBar)
       .field("Experience", &G::Experience)
       .field("SpeedHighlight", &G::SpeedHighlight)
       .field("Horsefeeding", &G::Horsefeeding)
@@ -192,10 +192,10 @@ void GameplayHandlerScript::start() {
   // again still leads to the main menu. Any other number outside 1..20 can only come from a
   // damaged store: it is written back as 1, so completing the level stores 2 and not garbage.
   int stored = keys::get(store, keys::CurrentLevel);
-  curentLevel = gameplay::levelToPlay(stored);
-  if (stored != curentLevel && stored != gameplay::kLevelCount + 1) {
+  currentLevel = gameplay::levelToPlay(stored);
+  if (stored != currentLevel && stored != gameplay::kLevelCount + 1) {
     log::warn(kTag, "stored level {} is not a level; starting level 1", stored);
-    keys::set(store, keys::CurrentLevel, curentLevel);
+    keys::set(store, keys::CurrentLevel, currentLevel);
   }
   isGameStart = false;
 
@@ -206,27 +206,27 @@ void GameplayHandlerScript::start() {
 
   Experience = keys::get(store, keys::Experience);
   float total = keys::get(store, keys::TotalExperience);
-  ExpereinceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
-  ExpereienceText->text = fmt::format("{} / {}", Experience, total);
+  experienceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  experienceText->text = fmt::format("{} / {}", Experience, total);
 
   // Scene data with fewer than twenty entries is a scene fault: it is reported and the level
   // goes on without the missing piece rather than reading past the end.
-  const size_t index = static_cast<size_t>(curentLevel - 1);
-  CL = index < Levels.size() ? Levels[index] : Ref<Object>();
+  const size_t index = static_cast<size_t>(currentLevel - 1);
+  levelObject = index < Levels.size() ? Levels[index] : Ref<Object>();
   definition_ = nullptr;
-  if (Object* levelObject = CL.get()) {
-    levelObject->setActive(true);
-    definition_ = levelObject->get<LevelDefinition>();
+  if (Object* current = levelObject.get()) {
+    current->setActive(true);
+    definition_ = current->get<LevelDefinition>();
     if (!definition_)
-      log::error(kTag, "{} has no LevelDefinition; level {} is played as a plain ride", levelObject->path(), curentLevel);
-    else if (definition_.get()->level != curentLevel)
-      log::warn(kTag, "{} is defined as level {} but plays as level {}", levelObject->path(),
-                definition_.get()->level, curentLevel);
+      log::error(kTag, "{} has no LevelDefinition; level {} is played as a plain ride", current->path(), currentLevel);
+    else if (definition_.get()->level != currentLevel)
+      log::warn(kTag, "{} is defined as level {} but plays as level {}", current->path(),
+                definition_.get()->level, currentLevel);
   } else {
-    log::error(kTag, "LevelsObject has no level object for level {} (it has {})", curentLevel, Levels.size());
+    log::error(kTag, "LevelsObject has no level object for level {} (it has {})", currentLevel, Levels.size());
   }
   if (index < Objectives.size()) ObjectiveText->text = Objectives[index];
-  else log::error(kTag, "Objectives has no text for level {} (it has {})", curentLevel, Objectives.size());
+  else log::error(kTag, "Objectives has no text for level {} (it has {})", currentLevel, Objectives.size());
 
   Player->setActive(true);
   if (Object* horse = Player.get()) {
@@ -234,7 +234,7 @@ void GameplayHandlerScript::start() {
       horse->setWorldPosition(PlayerPos[index].position);
       horse->setWorldRotation(PlayerPos[index].rotation());
     } else {
-      log::error(kTag, "PlayerPos has no start pose for level {} (it has {})", curentLevel, PlayerPos.size());
+      log::error(kTag, "PlayerPos has no start pose for level {} (it has {})", currentLevel, PlayerPos.size());
     }
     setOrbitAngle(*horse);
   }
@@ -262,7 +262,7 @@ void GameplayHandlerScript::start() {
       rider->setWorldPosition(at->worldPosition());
       rider->setWorldRotation(at->worldRotation());
     } else if (!at) {
-      log::error(kTag, "RiderPos has no rider pose {} for level {}", pose, curentLevel);
+      log::error(kTag, "RiderPos has no rider pose {} for level {}", pose, currentLevel);
     }
   }
 
@@ -270,7 +270,7 @@ void GameplayHandlerScript::start() {
   e.ads->showBanner(AdPosition::Top);
 
   // The level actually played: a replay of the last level reports 20, not the stored 21.
-  currentLevelGA = curentLevel;
+  currentLevelGA = currentLevel;
   std::string text = fmt::format("Level Start {}", currentLevelGA);
   e.analytics->logEvent(text);
   e.analytics->progressionEvent(ProgressionStatus::Start, text);
@@ -299,7 +299,7 @@ void GameplayHandlerScript::freezeHorse(bool frozen) {
 
 void GameplayHandlerScript::showSecondDialog(const Ref<Object>& dialog) {
   setActive(dialog, true);
-  setActive(childOf(btns, 1), false);
+  setActive(childOf(buttons, 1), false);
   Run();
 }
 
@@ -310,7 +310,7 @@ void GameplayHandlerScript::ObjectiveOkBtnClicked() {
   isGameStart = true;
   setActive(cam, true);
   if (Object* horse = Player.get()) setOrbitAngle(*horse);
-  setActive(childOf(CL, 0), false);
+  setActive(childOf(levelObject, 0), false);
   MainCamera->setEnabled(true);
   applyAcknowledgement();
 }
@@ -321,10 +321,10 @@ void GameplayHandlerScript::applyAcknowledgement() {
   // 1. the level's own start
   if (level.mainCameraOff)
     if (Camera* camera = MainCamera.get()) camera->setEnabled(false);
-  if (level.showsContent) setActive(childOf(CL, 1), true);
-  if (level.showsSecondStage) setActive(childOf(CL, 2), true);
+  if (level.showsContent) setActive(childOf(levelObject, 1), true);
+  if (level.showsSecondStage) setActive(childOf(levelObject, 2), true);
   if (level.hidesControls) setActive(GameplayButtons, false);
-  if (level.hidesButtons) setActive(btns, false);
+  if (level.hidesButtons) setActive(buttons, false);
   if (level.hidesHorse) setActive(Player, false);
   for (auto& o : level.acknowledgeShows) setActive(o, true);
   // 2. the horse stands until the second dialog's OK
@@ -341,8 +341,8 @@ void GameplayHandlerScript::applyAcknowledgement() {
   // 5. the second dialog
   switch (level.secondDialog) {
     case SecondDialog::None: break;
-    case SecondDialog::Checkpoint: showSecondDialog(CheckpointDialoge); break;
-    case SecondDialog::Race: showSecondDialog(RaceDialoge); break;
+    case SecondDialog::Checkpoint: showSecondDialog(checkpointDialog); break;
+    case SecondDialog::Race: showSecondDialog(raceDialog); break;
     case SecondDialog::Emergency: showSecondDialog(EmergencyDialog); break;
   }
   // 6. the run toggle
@@ -402,7 +402,7 @@ void GameplayHandlerScript::Activatebutton() { setActive(childOf(HorseRelaxButto
 void GameplayHandlerScript::relaxbuttonclicked() {
   Click += 1;
   if (Image* bar = StaminaBar.get()) bar->setFillAmount(bar->fillAmount() + 1.0f);
-  Object* horse = childOf(CL, 1);
+  Object* horse = childOf(levelObject, 1);
   if (auto* sound = horse ? horse->get<AudioSource>() : nullptr)
     sound->volume = std::max(0.0f, sound->volume - 0.1f);  // a volume never goes below silence
   if (Click == 5) {

@@ -9,7 +9,7 @@
 // Layout the controller relies on (children counted from 0): `LevelsObject` has one child per
 // level; in a level object child 0 is the intro, child 1 the interactive content, child 2 the
 // second stage, child 4 the ramp finale. `Player` child 0 is the AI driver, child 6 the camera
-// target. `btns` child 1 is hidden on levels with a second dialog.
+// target. `buttons` child 1 is hidden on levels with a second dialog.
 #include "game/gameplay/level_definition.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -53,16 +53,16 @@ class GameplayHandlerScript : public Component {
   Ref<Object> CMCamera;
   Ref<Camera> MainCamera;
   Ref<Object> HorseInternalCameras;
-  Ref<Object> CL;
-  int curentLevel = 0;
+  Ref<Object> levelObject;
+  int currentLevel = 0;
   Ref<Object> LevelsObject;
   std::vector<Ref<Object>> Levels;
   Ref<Object> ObjectiveDialog;
   Ref<Object> PauseDialog;
   Ref<Object> CompleteDialog;
   Ref<Object> FailDialog;
-  Ref<Object> RaceDialoge;
-  Ref<Object> CheckpointDialoge;
+  Ref<Object> raceDialog;
+  Ref<Object> checkpointDialog;
   Ref<Object> EmergencyDialog;
   bool isGameStart = false;
   Ref<Object> Tutorial;
@@ -91,13 +91,13 @@ class GameplayHandlerScript : public Component {
   Ref<Object> WhistleHorse;
   Ref<Object> GameplayCanvas;
   Ref<Object> GameplayButtons;
-  Ref<Object> btns;
+  Ref<Object> buttons;
   Ref<Text> HealthText;
   Ref<Text> StaminaText;
-  Ref<Text> ExpereienceText;
+  Ref<Text> experienceText;
   Ref<Image> HealthBar;
   Ref<Image> StaminaBar;
-  Ref<Image> ExpereinceBar;
+  Ref<Image> experienceBar;
   float Experience = 0.0f;
   Ref<Object> SpeedHighlight;
   Ref<Object> Horsefeeding;

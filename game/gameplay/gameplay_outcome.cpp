@@ -70,8 +70,8 @@ void GameplayHandlerScript::AddExperience(float h) {
   } else {
     Experience += h;
   }
-  ExpereinceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
-  ExpereienceText->text = fmt::format("{} / {}", Experience, total);
+  experienceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  experienceText->text = fmt::format("{} / {}", Experience, total);
   keys::set(store, keys::Experience, Experience);
 }
 
@@ -143,15 +143,15 @@ void GameplayHandlerScript::GameComplete() {
   e.clock.speed = 0.0f;
   isGameStart = false;
 
-  curentLevel = keys::get(store, keys::CurrentLevel);
+  currentLevel = keys::get(store, keys::CurrentLevel);
   totalLevels = keys::get(store, keys::totalLevels);
-  if (curentLevel <= gameplay::kLevelCount) {
-    curentLevel += 1;
+  if (currentLevel <= gameplay::kLevelCount) {
+    currentLevel += 1;
     // Every completion unlocks one more level, also a replay, up to the last level; a count
     // above 20 (a hand-edited store) is brought back to 20.
     if (totalLevels < gameplay::kLevelCount) totalLevels += 1;
     totalLevels = std::min(totalLevels, gameplay::kLevelCount);
-    keys::set(store, keys::CurrentLevel, curentLevel);
+    keys::set(store, keys::CurrentLevel, currentLevel);
     keys::set(store, keys::totalLevels, totalLevels);
   }
 
@@ -214,9 +214,9 @@ void GameplayHandlerScript::RestartBtnClicked() {
 
 void GameplayHandlerScript::NextBtnClicked() {
   Engine& e = engine();
-  curentLevel = keys::get(*e.store, keys::CurrentLevel);
+  currentLevel = keys::get(*e.store, keys::CurrentLevel);
   totalLevels = keys::get(*e.store, keys::totalLevels);
-  if (curentLevel <= gameplay::kLevelCount) e.reloadScene();
+  if (currentLevel <= gameplay::kLevelCount) e.reloadScene();
   else e.loadScene(scenes::kMainMenu);
 }
 

@@ -94,11 +94,11 @@ void SimpleJoystick::awake() {
 }
 
 void SimpleJoystick::onEnable() {
-  if (!HorizintalAxis) HorizintalAxis = std::make_unique<VirtualAxis>(HorizontalAxisName);
-  if (!VerticalAxis) VerticalAxis = std::make_unique<VirtualAxis>(VerticalAxisName);
+  if (!horizontalAxis) horizontalAxis = std::make_unique<VirtualAxis>(HorizontalAxisName);
+  if (!verticalAxis) verticalAxis = std::make_unique<VirtualAxis>(VerticalAxisName);
   Engine& e = engine();
-  e.input.registerAxis(HorizintalAxis.get());
-  e.input.registerAxis(VerticalAxis.get());
+  e.input.registerAxis(horizontalAxis.get());
+  e.input.registerAxis(verticalAxis.get());
   currentMode = keys::get(*e.store, keys::SelectedMode);
   // The level key of the mode ("CurrentLevel1" for mode 1) is written by nothing, so this reads
   // 1 on every level. A negative mode names no key at all and reads the same default.
@@ -108,8 +108,8 @@ void SimpleJoystick::onEnable() {
 
 void SimpleJoystick::onDisable() {
   Engine& e = engine();
-  e.input.unregisterAxis(HorizintalAxis.get());
-  e.input.unregisterAxis(VerticalAxis.get());
+  e.input.unregisterAxis(horizontalAxis.get());
+  e.input.unregisterAxis(verticalAxis.get());
 }
 
 void SimpleJoystick::takeCamera(const PointerEvent& e) {
@@ -160,8 +160,8 @@ void SimpleJoystick::onDrag(const PointerEvent& e) {
   glm::vec2 f = stick->anchoredPosition - _intermediateStickPosition;
   float horizontal = std::clamp(f.x * _oneOverMovementRange, -1.0f, 1.0f);
   float vertical = std::clamp(f.y * _oneOverMovementRange, -1.0f, 1.0f);
-  if (HorizintalAxis) HorizintalAxis->Update(horizontal);
-  if (VerticalAxis) VerticalAxis->Update(vertical);
+  if (horizontalAxis) horizontalAxis->Update(horizontal);
+  if (verticalAxis) verticalAxis->Update(vertical);
   IsDis = true;
 
   // `currentLevel` comes from the mode's level key, which nothing writes: it names level 1, so
@@ -173,8 +173,8 @@ void SimpleJoystick::onPointerUp(const PointerEvent&) {
   moveTo(_baseTransform.get(), _initialBasePosition);
   moveTo(_stickTransform.get(), _initialStickPosition);
   _intermediateStickPosition = _initialStickPosition;
-  if (VerticalAxis) VerticalAxis->Update(0.0f);
-  if (HorizintalAxis) HorizintalAxis->Update(0.0f);
+  if (verticalAxis) verticalAxis->Update(0.0f);
+  if (horizontalAxis) horizontalAxis->Update(0.0f);
   if (HideOnRelease) Hide(true);
   IsDis = false;
 }

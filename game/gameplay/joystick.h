@@ -57,8 +57,8 @@ class SimpleJoystick : public Component {
   Ref<RectTransform> _baseTransform;
   Ref<RectTransform> _stickTransform;
   float _oneOverMovementRange = 0.0f;
-  std::unique_ptr<VirtualAxis> HorizintalAxis;
-  std::unique_ptr<VirtualAxis> VerticalAxis;
+  std::unique_ptr<VirtualAxis> horizontalAxis;
+  std::unique_ptr<VirtualAxis> verticalAxis;
   Ref<Object> PlayerAnimator;
   Ref<Object> childAnimator;
   // Class-wide ride flags, shared by every joystick and kept across scene changes. `IsDis` is

@@ -7,11 +7,11 @@
 //
 // Acknowledgement applies the fields in this order, the same for every level:
 //   1. the level's own start: main camera off, content (child 1) and second stage (child 2)
-//      shown, the control group and `btns` hidden, the horse taken out, `acknowledgeShows` shown;
+//      shown, the control group and `buttons` hidden, the horse taken out, `acknowledgeShows` shown;
 //   2. freeze (the horse stands until the second dialog's OK);
 //   3. the crowd cheers;
 //   4. timed starts: the relax drain and its button, the AI driver;
-//   5. the second dialog (with child 1 of `btns` hidden and one run toggle);
+//   5. the second dialog (with child 1 of `buttons` hidden and one run toggle);
 //   6. the run toggle.
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -55,7 +55,7 @@ class LevelDefinition : public Component {
   bool showsContent = false;               // child 1 of the level object
   bool showsSecondStage = false;           // child 2 of the level object
   bool hidesControls = false;              // the whole in-ride control group
-  bool hidesButtons = false;               // the controller's `btns`
+  bool hidesButtons = false;               // the controller's `buttons`
   bool hidesHorse = false;                 // the ridden horse leaves the world
   std::vector<Ref<Object>> acknowledgeShows;
   bool freeze = false;                     // the horse stands until the second dialog's OK

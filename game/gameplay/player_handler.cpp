@@ -33,8 +33,8 @@ void PlayerHandlerScript::reflect(ClassBuilder<PlayerHandlerScript>& c) {
   c.field("Ghost", &P::Ghost)
       .field("Plant", &P::Plant)
       .field("power", &P::power)
-      .field("coincount", &P::coincount)
-      .field("curentLevel", &P::curentLevel)
+      .field("coincount", &P::coinCount)
+      .field("curentLevel", &P::currentLevel)
       .field("currentMode", &P::currentMode)
       .field("GhostPickCount", &P::GhostPickCount)
       .field("RanContPoint", &P::RanContPoint)
@@ -56,13 +56,13 @@ void PlayerHandlerScript::reflect(ClassBuilder<PlayerHandlerScript>& c) {
 
 void PlayerHandlerScript::start() {
   RanContPoint = 0;
-  coincount = 0;
+  coinCount = 0;
   // The ride opens with a fade from black.
   if (Object* black = BlackImg.get()) black->setActive(true);
   invoke("BlackImgFalse", 2.0f);
   GhostPickCount = 0;
   // The same level the controller plays, also when the store holds 21 or a damaged number.
-  curentLevel = gameplay::levelToPlay(keys::get(*engine().store, keys::CurrentLevel));
+  currentLevel = gameplay::levelToPlay(keys::get(*engine().store, keys::CurrentLevel));
 }
 
 bool PlayerHandlerScript::staminaEmpty() const {
@@ -96,16 +96,16 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
   }
   if (tag == "map") {
     other->setActive(false);
-    Object* content = childOf(h->CL, 1);
+    Object* content = childOf(h->levelObject, 1);
     setActive(childOf(content, 1), true);
     setActive(childOf(content, 2), true);
   }
   if (tag == "Checkpoint") {
     other->setActive(false);
-    coincount += 1;
+    coinCount += 1;
     if (AudioSource* coin = h->CoinSound.get()) coin->Play();
     const int needed = h->rules().checkpointsToComplete;
-    if (needed > 0 && coincount >= needed) CompleteEventCall();
+    if (needed > 0 && coinCount >= needed) CompleteEventCall();
     // Checkpoint pay-outs go straight to the store and to this component's own cash widgets.
     int cash = keys::add(*e.store, keys::Cash, 100);
     std::string text = fmt::format("{}", cash);
@@ -140,8 +140,8 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
     }
   }
   if (tag == "Ramp") {
-    setActive(childOf(h->CL, 4), true);
-    if (h->rules().rampHidesSecondStage) setActive(childOf(h->CL, 2), false);
+    setActive(childOf(h->levelObject, 4), true);
+    if (h->rules().rampHidesSecondStage) setActive(childOf(h->levelObject, 2), false);
     if (AudioSource* crowd = h->CrowdCheering.get()) crowd->Stop();
     setActive(h->GameplayButtons.get(), false);
     h->scheduleComp(8.0f, "the ramp");
@@ -172,7 +172,7 @@ void PlayerHandlerScript::setTutorialText(const char* text) {
 
 void PlayerHandlerScript::tutorialStep(Object& marker) {
   GameplayHandlerScript& h = *Handler;
-  Object* content = childOf(h.CL, 1);
+  Object* content = childOf(h.levelObject, 1);
   const std::string& name = marker.name();
   if (name == "1") {
     marker.setActive(false);
@@ -245,10 +245,10 @@ void PlayerHandlerScript::PowerBtnTutorialClicked() { invoke("RigidBodyKinematic
 
 void PlayerHandlerScript::RigidBodyKinematicFalse() {
   if (!Handler) return;
-  Object* pieces = childOf(childOf(childOf(Handler->CL, 1), 3), 0);
+  Object* pieces = childOf(childOf(childOf(Handler->levelObject, 1), 3), 0);
   if (pieces)
     for (auto& piece : pieces->children()) gameplay::setBodyKinematic(*piece, false);
-  setActive(childOf(childOf(Handler->CL, 1), 3), true);
+  setActive(childOf(childOf(Handler->levelObject, 1), 3), true);
   setTutorialText("Tutorial Complete.");
   scheduleTutorialComplete();
 }
@@ -261,7 +261,7 @@ void PlayerHandlerScript::scheduleTutorialComplete() {
 
 void PlayerHandlerScript::PickBtnClicked() {
   ProgressStore& store = *engine().store;
-  curentLevel = gameplay::levelToPlay(keys::get(store, keys::CurrentLevel));
+  currentLevel = gameplay::levelToPlay(keys::get(store, keys::CurrentLevel));
   GameplayHandlerScript* h = Handler.get();
   if (!h || !h->rules().pickCompletes) return;
   h->GameComplete();

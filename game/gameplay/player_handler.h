@@ -17,8 +17,8 @@ class PlayerHandlerScript : public Component {
   Ref<Object> Ghost;
   Ref<Object> Plant;
   Ref<Object> power;
-  int coincount = 0;
-  int curentLevel = 0;
+  int coinCount = 0;
+  int currentLevel = 0;
   int currentMode = 0;
   int GhostPickCount = 0;
   int RanContPoint = 0;

@@ -35,8 +35,8 @@ TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
   EXPECT_EQ(text(h.cashText[1]), " 250");
   EXPECT_EQ(text(h.HealthText), "120 / 120");
   EXPECT_EQ(fill(h.HealthBar), 1.0f);
-  EXPECT_EQ(text(h.ExpereienceText), "50 / 1000");
-  EXPECT_FLOAT_EQ(fill(h.ExpereinceBar), 0.05f);
+  EXPECT_EQ(text(h.experienceText), "50 / 1000");
+  EXPECT_FLOAT_EQ(fill(h.experienceBar), 0.05f);
   EXPECT_EQ(text(h.HorseName), "Star");
   EXPECT_EQ(text(h.ObjectiveText), "Ride round the farm and explore the paddock.");
   EXPECT_FALSE(shown(sound(h.GPSound).object())) << "sound is off";
@@ -46,7 +46,7 @@ TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
   EXPECT_EQ(h.Levels.size(), 20u);
 
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(level(n).activeSelf(), n == 4) << "level " << n;
-  EXPECT_EQ(h.CL.get(), &level(4));
+  EXPECT_EQ(h.levelObject.get(), &level(4));
 
   // The horse stands at its level-4 start; the camera looks the way the horse does.
   EXPECT_EQ(player().transform().position, h.PlayerPos[3].position);
@@ -70,7 +70,7 @@ TEST_F(GameplayTest, SetUpWithSoundOnAndDefaults) {
   EXPECT_TRUE(shown(sound(h.GPSound).object()));
   EXPECT_EQ(text(h.cashText[0]), " 0");
   EXPECT_EQ(text(h.HealthText), "100 / 100");
-  EXPECT_EQ(text(h.ExpereienceText), "0 / 1000");
+  EXPECT_EQ(text(h.experienceText), "0 / 1000");
   EXPECT_EQ(text(h.HorseName), "abc");
 }
 
@@ -80,7 +80,7 @@ TEST_F(GameplayTest, TestingSwitchForcesItsLevelAndReportsIt) {
     h.testLevel = 7;
   });
   EXPECT_EQ(stored(keys::CurrentLevel), 7);
-  EXPECT_EQ(handler().curentLevel, 7);
+  EXPECT_EQ(handler().currentLevel, 7);
   EXPECT_TRUE(level(7).activeSelf());
   EXPECT_EQ(analyticsCount("Level Start 7"), 2);
 }
@@ -96,12 +96,12 @@ TEST_F(GameplayTest, StoredLevelOutsideTheTableStartsAPlayableLevel) {
     SCOPED_TRACE(c.stored);
     int reported = analyticsCount(fmt::format("Level Start {}", c.plays));
     open(c.stored);
-    EXPECT_EQ(handler().curentLevel, c.plays);
+    EXPECT_EQ(handler().currentLevel, c.plays);
     EXPECT_TRUE(level(c.plays).activeSelf());
     EXPECT_EQ(text(handler().ObjectiveText), handler().Objectives[static_cast<size_t>(c.plays - 1)]);
     EXPECT_EQ(stored(keys::CurrentLevel), c.keptAs);
     EXPECT_EQ(analyticsCount(fmt::format("Level Start {}", c.plays)) - reported, 2);
-    EXPECT_EQ(horse().curentLevel, c.plays);
+    EXPECT_EQ(horse().currentLevel, c.plays);
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(GameplayTest, ShortSceneDataIsReportedAndTheLevelStillStarts) {
     h.Objectives.resize(5);
     h.PlayerPos.resize(3);
   });
-  EXPECT_FALSE(handler().CL);
+  EXPECT_FALSE(handler().levelObject);
   EXPECT_TRUE(quiet.contains("no level object for level 12 (it has 10)"));
   EXPECT_TRUE(quiet.contains("Objectives has no text for level 12"));
   EXPECT_TRUE(quiet.contains("PlayerPos has no start pose for level 12"));
@@ -133,7 +133,7 @@ TEST_F(GameplayTest, ShortSceneDataIsReportedAndTheLevelStillStarts) {
   EXPECT_EQ(ads.count("showBanner(top)"), 1);
   handler().ObjectiveOkBtnClicked();
   EXPECT_TRUE(handler().isGameStart);
-  EXPECT_FALSE(shown(handler().CheckpointDialoge));
+  EXPECT_FALSE(shown(handler().checkpointDialog));
   engine.run(1.0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(GameplayTest, ALevelWithoutItsDefinitionIsAPlainRide) {
   open(5, [&](GameplayHandlerScript& h) { h.LevelsObject = &plainLevelsIn(*engine.scene(), 20); });
   EXPECT_TRUE(quiet.contains("/PlainLevels/Level5 has no LevelDefinition"));
   handler().ObjectiveOkBtnClicked();
-  EXPECT_FALSE(shown(handler().CheckpointDialoge));
+  EXPECT_FALSE(shown(handler().checkpointDialog));
   EXPECT_TRUE(controller().enabled());
   EXPECT_FALSE(shown(handler().Rider));
 }
@@ -247,8 +247,8 @@ TEST_F(GameplayTest, TheShippedLevelTable) {
     EXPECT_EQ(controller().speedSet(), ran ? row.runSet : 1);
     EXPECT_EQ(h.RunBtnVal, ran ? 1 : 0);
     EXPECT_EQ(shown(h.SpeedHighlight), ran);
-    EXPECT_EQ(h.btns.get()->activeSelf(), row.btnsShown);
-    EXPECT_EQ(child(h.btns, 1).activeSelf(), row.dialog == nullptr);
+    EXPECT_EQ(h.buttons.get()->activeSelf(), row.btnsShown);
+    EXPECT_EQ(child(h.buttons, 1).activeSelf(), row.dialog == nullptr);
     EXPECT_EQ(h.MainCamera.get()->enabled(), row.cameraOn);
     EXPECT_EQ(sound(h.CrowdCheering).isPlaying(), row.crowd);
     for (const char* d : {"RaceDialoge", "CheckpointDialoge", "EmergencyDialog"})

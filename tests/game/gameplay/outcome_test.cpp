@@ -61,19 +61,19 @@ TEST_F(GameplayTest, ExperiencePastTheTotalRaisesThePlayerLevelOnTheNextAward) {
   keys::set(*store, keys::Experience, 990.0f);
   play(4);
   handler().AddExperience(50.0f);
-  EXPECT_EQ(text(handler().ExpereienceText), "1040 / 1000");
-  EXPECT_EQ(fill(handler().ExpereinceBar), 1.0f);
+  EXPECT_EQ(text(handler().experienceText), "1040 / 1000");
+  EXPECT_EQ(fill(handler().experienceBar), 1.0f);
   EXPECT_EQ(stored(keys::Experience), 1040.0f);
   EXPECT_EQ(stored(keys::PlayerLevel), 1);
 
   handler().AddExperience(50.0f);
   EXPECT_EQ(stored(keys::PlayerLevel), 2);
   EXPECT_EQ(stored(keys::Experience), 0.0f) << "the award that raises the level is spent on it";
-  EXPECT_EQ(text(handler().ExpereienceText), "0 / 1000");
-  EXPECT_EQ(fill(handler().ExpereinceBar), 0.0f);
+  EXPECT_EQ(text(handler().experienceText), "0 / 1000");
+  EXPECT_EQ(fill(handler().experienceBar), 0.0f);
 
   handler().AddExperience(50.0f);
-  EXPECT_EQ(text(handler().ExpereienceText), "50 / 1000");
+  EXPECT_EQ(text(handler().experienceText), "50 / 1000");
 }
 
 TEST_F(GameplayTest, CashAwardsAreStoredAndShownWithoutTheLeadingBlank) {
@@ -333,7 +333,7 @@ TEST_F(GameplayTest, RestartReloadsTheSceneOnTheStoredLevel) {
   handler().RestartBtnClicked();
   engine.frame(kDt);
   EXPECT_EQ(engine.sceneName(), scenes::kHorseScene);
-  EXPECT_EQ(handler().curentLevel, 5);
+  EXPECT_EQ(handler().currentLevel, 5);
   EXPECT_FALSE(shown(handler().FailDialog));
 
   // After a completion the reload starts the already advanced level.
@@ -342,7 +342,7 @@ TEST_F(GameplayTest, RestartReloadsTheSceneOnTheStoredLevel) {
   EXPECT_EQ(engine.clock.speed, 1.0f);
   engine.frame(kDt);
   EXPECT_EQ(engine.sceneName(), scenes::kHorseScene);
-  EXPECT_EQ(handler().curentLevel, 6);
+  EXPECT_EQ(handler().currentLevel, 6);
 }
 
 TEST_F(GameplayTest, RestartWithEveryLevelUnlockedGoesToTheMenu) {
@@ -363,7 +363,7 @@ TEST_F(GameplayTest, NextPlaysTheStoredLevelOrGoesToTheMenuAfterTheLast) {
   handler().NextBtnClicked();
   engine.frame(kDt);
   EXPECT_EQ(engine.sceneName(), scenes::kHorseScene);
-  EXPECT_EQ(handler().curentLevel, 5);
+  EXPECT_EQ(handler().currentLevel, 5);
   EXPECT_EQ(engine.clock.speed, 1.0f) << "set-up starts the clock again";
 
   play(20);

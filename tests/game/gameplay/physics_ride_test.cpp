@@ -41,7 +41,7 @@ TEST(PhysicsRide, TheHorseRidesIntoACheckpointAndTheLevelPays) {
     }
     for (auto& c : o.children()) look(*c);
   };
-  look(*handler->CL.get());
+  look(*handler->levelObject.get());
   ASSERT_TRUE(target) << "level 5 has checkpoints";
   Object* driverObject = horse->child(0);
   auto* driver = driverObject->get<AIDriver>();
@@ -52,7 +52,7 @@ TEST(PhysicsRide, TheHorseRidesIntoACheckpointAndTheLevelPays) {
 
   for (int i = 0; i < 60 * 30 && target->activeSelf(); ++i) e.frame(1.0f / 60.0f);
   EXPECT_FALSE(target->activeSelf()) << "the ring was not reached (it was " << best << " m away)";
-  EXPECT_EQ(rider->coincount, 1);
+  EXPECT_EQ(rider->coinCount, 1);
   EXPECT_EQ(keys::get(*e.store, keys::Cash), 100);
   EXPECT_FALSE(handler->CompleteDialog->activeSelf());
 }

@@ -9,8 +9,8 @@ namespace {
 TEST_F(GameplayTest, RideOpensWithAFadeFromBlack) {
   open(4);
   EXPECT_TRUE(shown(horse().BlackImg));
-  EXPECT_EQ(horse().coincount, 0);
-  EXPECT_EQ(horse().curentLevel, 4);
+  EXPECT_EQ(horse().coinCount, 0);
+  EXPECT_EQ(horse().currentLevel, 4);
   runTo(1.99);
   EXPECT_TRUE(shown(horse().BlackImg));
   runTo(2.02);
@@ -73,7 +73,7 @@ TEST_F(GameplayTest, EveryCheckpointPaysAHundredStraightToTheStore) {
     touch(cp);
     EXPECT_FALSE(cp.activeSelf());
   }
-  EXPECT_EQ(horse().coincount, 3);
+  EXPECT_EQ(horse().coinCount, 3);
   EXPECT_EQ(stored(keys::Cash), 330);
   EXPECT_EQ(text(horse().cashText[0]), "330");
   EXPECT_EQ(handler().Cash, 0);
