@@ -1,6 +1,7 @@
 #include "platform/scene/platform_classes.h"
 
 #include "platform/core/registry.h"
+#include "platform/nav/nav_components.h"
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene_link.h"
 #include "platform/ui/fade.h"
@@ -31,6 +32,7 @@ void registerPlatformClasses(Registry& r) {
   r.add<AudioSource>("AudioSource");
   r.add<SceneLink>("SceneLink");
   registerPhysicsClasses(r);
+  registerNavClasses(r);
   r.add<AnimalController>("AnimalController");
   r.add<AnimalInput>("AnimalInput");
   r.add<ControllerJoystick>("ControllerJoystick");

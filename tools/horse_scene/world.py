@@ -104,6 +104,11 @@ def building(name, pos, size, color, yaw=0, roof=None, roof_color=(0.35, 0.18, 0
     return obj(name, None, kids, position=v3(pos[0], 0, pos[1]), rotation=[0, yaw, 0])
 
 
+def nav_surface(center, size):
+    return {"class": "NavMeshSurface", "center": v3(*center), "size": v3(*size), "cellSize": 0.4,
+            "agentRadius": 0.6, "agentHeight": 1.6}
+
+
 def make_world():
     kids = []
     # Ground: one flat field of grass and the solid slab under it.
@@ -323,4 +328,10 @@ def make_world():
         stands.append(c)
     race.append(obj("Stands", None, stands, position=v3(TRACK[0] - TRACK_RX - 8, 0, TRACK[1])))
     kids.append(obj("RaceTrack", None, race))
+
+    # ---- the areas animals walk in: each bakes a navigation mesh from the ground and obstacles ----
+    kids.append(obj("Navigation", None, [
+        obj("Farm", [nav_surface((2, 10, 40), (164, 30, 220))]),
+        obj("Forest", [nav_surface((140, 10, 15), (120, 30, 250))]),
+    ]))
     return obj("World", None, kids)
