@@ -1,5 +1,6 @@
 #include "game/game_classes.h"
 
+#include "game/gameplay/enemy.h"
 #include "game/gameplay/gameplay_handler.h"
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/level_definition.h"
@@ -25,6 +26,7 @@ void registerGameClasses(Registry& r) {
   r.add<TutorialScript>("TutorialScript");
   r.add<SimpleJoystick>("SimpleJoystick");
   r.add<TutorialFalse>("TutorialFalse");
+  r.add<EnemyScript>("EnemyScript");
 }
 
 }  // namespace hb

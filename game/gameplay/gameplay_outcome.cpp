@@ -53,9 +53,13 @@ void GameplayHandlerScript::DamageCall(float h) {
 void GameplayHandlerScript::DamageEffectCall() { setActive(DamageEffect, false); }
 
 void GameplayHandlerScript::AddStamina(float s) {
-  stamina = std::min(stamina + s, 100.0f);
-  StaminaBar->setFillAmount(stamina / 100.0f);
-  StaminaText->text = fmt::format("{} / 100", stamina);
+  // The bar is the horse's stamina: fire and hurdles drain it directly, so a reward adds to what
+  // the bar shows now (a full bar stays full) rather than to a count that started at 0.
+  Image* bar = StaminaBar.get();
+  if (bar) stamina = bar->fillAmount() * 100.0f;
+  stamina = std::clamp(stamina + s, 0.0f, 100.0f);
+  if (bar) bar->setFillAmount(stamina / 100.0f);
+  if (Text* t = StaminaText.get()) t->text = fmt::format("{} / 100", stamina);
 }
 
 void GameplayHandlerScript::AddExperience(float h) {

@@ -30,6 +30,7 @@ void registerPlatformClasses(Registry& r) {
   r.add<Animator>("Animator");
   r.add<Animation>("Animation");
   r.add<AudioSource>("AudioSource");
+  r.add<MinimapMarker>("MinimapMarker");
   r.add<SceneLink>("SceneLink");
   registerPhysicsClasses(r);
   registerNavClasses(r);

@@ -24,6 +24,10 @@ void Environment::reflect(ClassBuilder<Environment>& c) {
       .field("fogEnd", &Environment::fogEnd);
 }
 
+void MinimapMarker::reflect(ClassBuilder<MinimapMarker>& c) {
+  c.field("color", &MinimapMarker::color).field("size", &MinimapMarker::size);
+}
+
 void MeshRenderer::reflect(ClassBuilder<MeshRenderer>& c) {
   c.field("mesh", &MeshRenderer::mesh)
       .field("color", &MeshRenderer::color)

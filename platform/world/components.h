@@ -133,6 +133,14 @@ class AudioSource : public Component {
   long playCount_ = 0;
 };
 
+// An object's marker on the minimap: shown while the component is enabled and its object active.
+class MinimapMarker : public Component {
+ public:
+  glm::vec4 color{1.0f, 0.3f, 0.25f, 1.0f};
+  float size = 1.0f;
+  static void reflect(ClassBuilder<MinimapMarker>& c);
+};
+
 template <> struct EnumNames<ParticleKind> {
   static constexpr std::pair<const char*, ParticleKind> names[] = {
       {"Fire", ParticleKind::Fire}, {"Dust", ParticleKind::Dust}, {"Grain", ParticleKind::Grain},

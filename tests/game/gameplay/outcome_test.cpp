@@ -47,11 +47,17 @@ TEST_F(GameplayTest, DamageBelowTwoFailsAtOnce) {
   EXPECT_TRUE(shown(handler().FailDialog));
 }
 
-TEST_F(GameplayTest, StaminaRisesToAHundred) {
+TEST_F(GameplayTest, StaminaRisesFromWhatTheBarShowsToAHundred) {
   play(4);
+  // A full bar stays full: the reward is never a penalty.
   handler().AddStamina(5.0f);
-  EXPECT_EQ(text(handler().StaminaText), "5 / 100");
-  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 0.05f);
+  EXPECT_EQ(text(handler().StaminaText), "100 / 100");
+  EXPECT_EQ(fill(handler().StaminaBar), 1.0f);
+  // Drained by hurdles to a half, a reward of 5 leaves 55.
+  handler().StaminaBar.get()->setFillAmount(0.5f);
+  handler().AddStamina(5.0f);
+  EXPECT_EQ(text(handler().StaminaText), "55 / 100");
+  EXPECT_FLOAT_EQ(fill(handler().StaminaBar), 0.55f);
   handler().AddStamina(97.5f);
   EXPECT_EQ(text(handler().StaminaText), "100 / 100");
   EXPECT_EQ(fill(handler().StaminaBar), 1.0f);
