@@ -101,9 +101,6 @@ const std::string& NavMeshSurface::bake() {
   return bakeError_;
 }
 
-// The first frame's updates come after every object of the scene is in place.
-void NavMeshSurface::update() { bake(); }
-
 void NavMeshSurface::lateUpdate() {
   Scene* s = object().scene();
   stepCrowd(s ? s->frameTime() : 0.0f);

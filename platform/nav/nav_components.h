@@ -1,10 +1,11 @@
 #pragma once
 // The navigation components scenes are made of.
 //
-// A NavMeshSurface is one area of the world (a box round its object): on the scene's first frame
-// it bakes a navigation mesh from the solid colliders in it (ground to walk on, obstacles to go
-// round; triggers, bodies and the agents themselves do not count), and every frame after the
-// updates it steps the crowd of its agents once and puts their objects where they stand.
+// A NavMeshSurface is one area of the world (a box round its object). When the first agent in it
+// starts (in the scene's first frame, after every object is in place) it bakes a navigation mesh
+// from the solid colliders in it (ground to walk on, obstacles to go round; triggers, bodies and
+// the agents themselves do not count); an area nobody walks in costs nothing. Every frame after
+// the updates it steps the crowd of its agents once and puts their objects where they stand.
 //
 // A NavMeshAgent walks its object over the surface that holds it: given a destination it finds
 // the way round obstacles, speeding up at `acceleration` to `speed` and braking to a stand within
@@ -38,10 +39,9 @@ class NavMeshSurface : public Component {
   int maxAgents = 128;
 
   static void reflect(ClassBuilder<NavMeshSurface>& c);
-  void update() override;
   void lateUpdate() override;
 
-  // Bakes now if it has not yet (the first frame does it); returns "" or why it could not.
+  // Bakes now if it has not yet (its first agent does it); returns "" or why it could not.
   const std::string& bake();
   bool baked() const { return mesh_ && mesh_->baked(); }
   const NavMesh* mesh() const { return mesh_.get(); }

@@ -144,17 +144,16 @@ TEST(NavHorseScene, AnAgentCrossesTheFarmRoundTheBarn) {
   ASSERT_EQ(engine.openScene(index), "");
   engine.frame(kDt);
 
-  Object* farm = engine.scene()->find("/World/Navigation/Farm");
-  ASSERT_NE(farm, nullptr);
-  auto* surface = farm->get<NavMeshSurface>();
-  ASSERT_TRUE(surface && surface->baked());
-
   auto walker = std::make_unique<Object>("Walker");
   walker->transform().position = {-14, 0, 8};
   auto& agent = walker->add<NavMeshAgent>();
   agent.speed = 5.0f;
   engine.scene()->attach(std::move(walker));
   engine.frame(kDt);
+  Object* farm = engine.scene()->find("/World/Navigation/Farm");
+  ASSERT_NE(farm, nullptr);
+  ASSERT_EQ(agent.surface(), farm->get<NavMeshSurface>());
+  ASSERT_TRUE(agent.surface()->baked());
   const glm::vec3 goal{-40, 0, 8};
   ASSERT_TRUE(agent.SetDestination(goal));
 
