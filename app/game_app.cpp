@@ -3,8 +3,8 @@
 #include "game/game_classes.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics_scene.h"
 #include "platform/scene/dump.h"
+#include "platform/scene/install_physics.h"
 #include "platform/store/quit_signal.h"
 
 #include <chrono>

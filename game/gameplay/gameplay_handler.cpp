@@ -164,7 +164,7 @@ void GameplayHandlerScript::setOrbitAngle(const Object& from) {
 }
 
 void GameplayHandlerScript::start() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& store = *e.store;
 
   MainCamera->setEnabled(false);
@@ -422,7 +422,7 @@ void GameplayHandlerScript::GACall() {
     VideoButtonClicked();
     CameraCount = 0;
   }
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.analytics->progressionEvent(ProgressionStatus::Start, "Screen Shot Capture ");
   e.analytics->logEvent("Screen Shot Capture ");
 }

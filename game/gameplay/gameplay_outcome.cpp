@@ -138,7 +138,7 @@ void GameplayHandlerScript::Comp() {
 void GameplayHandlerScript::GameComplete() {
   if (!admitCompletion(CompletionStep::GameComplete, "GameComplete")) return;
   outcome_ = Outcome::Completed;
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& store = *e.store;
 
   Adcall();
@@ -178,7 +178,7 @@ void GameplayHandlerScript::GameFail() {
     return;
   }
   outcome_ = Outcome::Failed;
-  Engine& e = engine();
+  EngineServices& e = engine();
 
   Adcall();
   setActive(FailDialog, true);
@@ -210,14 +210,14 @@ void GameplayHandlerScript::ResumeBtnClicked() {
 }
 
 void GameplayHandlerScript::RestartBtnClicked() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.clock.speed = 1.0f;
   if (totalLevels >= gameplay::kLevelCount) e.loadScene(scenes::kMainMenu);
   else e.reloadScene();
 }
 
 void GameplayHandlerScript::NextBtnClicked() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   currentLevel = keys::get(*e.store, keys::CurrentLevel);
   totalLevels = keys::get(*e.store, keys::totalLevels);
   if (currentLevel <= gameplay::kLevelCount) e.reloadScene();
@@ -225,7 +225,7 @@ void GameplayHandlerScript::NextBtnClicked() {
 }
 
 void GameplayHandlerScript::HomeBtnClicked() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.clock.speed = 1.0f;
   e.loadScene(scenes::kMainMenu);
 }

@@ -96,7 +96,7 @@ void SimpleJoystick::awake() {
 void SimpleJoystick::onEnable() {
   if (!horizontalAxis) horizontalAxis = std::make_unique<VirtualAxis>(HorizontalAxisName);
   if (!verticalAxis) verticalAxis = std::make_unique<VirtualAxis>(VerticalAxisName);
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.input.registerAxis(horizontalAxis.get());
   e.input.registerAxis(verticalAxis.get());
   currentMode = keys::get(*e.store, keys::SelectedMode);
@@ -107,7 +107,7 @@ void SimpleJoystick::onEnable() {
 }
 
 void SimpleJoystick::onDisable() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.input.unregisterAxis(horizontalAxis.get());
   e.input.unregisterAxis(verticalAxis.get());
 }

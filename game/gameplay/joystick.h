@@ -12,7 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
-#include "platform/world/locomotion.h"
+#include "platform/ui/controller_joystick.h"
 
 #include <glm/glm.hpp>
 

@@ -88,7 +88,7 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
   // Copies: the touched object may be renamed or retagged by what its touch starts.
   const std::string tag = other->tag();
   const std::string name = other->name();
-  Engine& e = engine();
+  EngineServices& e = engine();
 
   if (tag == "Complete") {
     other->setActive(false);

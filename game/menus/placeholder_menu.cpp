@@ -20,13 +20,13 @@ void PlaceholderMenuScript::reflect(ClassBuilder<PlaceholderMenuScript>& c) {
 }
 
 void PlaceholderMenuScript::start() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.clock.speed = 1.0f;
   ProgressStore& s = *e.store;
   CashText->text = fmt::format("{}", keys::get(s, keys::Cash));
   // Levels that are still locked show as disabled buttons.
   int unlocked = keys::get(s, keys::totalLevels);
-  for (Button* b : e.scene()->all<Button>())
+  for (Button* b : object().scene()->all<Button>())
     for (const CallBinding& cb : b->onClick)
       if (const int* lv = std::get_if<int>(&cb.arg); lv && cb.op == "PlayLevel") b->interactable = *lv <= unlocked;
   int level = keys::get(s, keys::CurrentLevel);

@@ -56,7 +56,7 @@ void LoadingScript::show(const char* text) {
 }
 
 Sequence LoadingScript::LT() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   isloading = true;
   object().setActive(true);
   show("Collecting Information...");

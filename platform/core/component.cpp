@@ -1,5 +1,6 @@
 #include "platform/core/component.h"
 
+#include "platform/core/engine_services.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 
@@ -29,6 +30,13 @@ void Component::setEnabled(bool e) {
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyPending_ && object_ && object_->activeInHierarchy();
+}
+
+EngineServices& Component::engine() const { return *object_->scene()->engine(); }
+
+void Component::invoke(std::string_view op, float seconds) {
+  if (!object_ || !object_->scene() || !object_->scene()->engine()) return;
+  engine().invokeLater(*this, std::string(op), seconds);
 }
 
 const ClassInfo* Component::classInfo() const {

@@ -12,7 +12,7 @@
 
 namespace hb {
 
-class Engine;
+class EngineServices;
 struct ClassInfo;
 
 class Component : public Identified {
@@ -36,7 +36,7 @@ class Component : public Identified {
   std::string_view className() const;
 
   // The engine services of the running scene (clock, store, ads, input...).
-  Engine& engine() const;
+  EngineServices& engine() const;
 
   // Runs operation `op` of this component after `seconds` of game time.
   void invoke(std::string_view op, float seconds);

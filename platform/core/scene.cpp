@@ -9,7 +9,7 @@
 
 namespace hb {
 
-Scene::Scene(std::string name, Engine* engine)
+Scene::Scene(std::string name, EngineServices* engine)
     : name_(std::move(name)), engine_(engine), root_(std::make_unique<Object>("")) {
   root_->attachTo(this);
 }

@@ -11,18 +11,18 @@
 
 namespace hb {
 
-class Engine;
+class EngineServices;
 class Component;
 
 class Scene {
  public:
-  Scene(std::string name, Engine* engine);
+  Scene(std::string name, EngineServices* engine);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
-  Engine* engine() const { return engine_; }
+  EngineServices* engine() const { return engine_; }
   Object& root() { return *root_; }
   // "/A/B/#2" from the scene root.
   Object* find(std::string_view path);
@@ -73,7 +73,7 @@ class Scene {
   std::vector<Component*> activeSnapshot() const;
   void eachStarted(void (Component::*step)());
   std::string name_;
-  Engine* engine_;
+  EngineServices* engine_;
   std::unique_ptr<Object> root_;
   std::vector<uint64_t> dirtyObjects_;
   std::vector<uint64_t> doomedObjects_;

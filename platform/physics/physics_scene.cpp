@@ -1,10 +1,10 @@
 #include "platform/physics/physics_scene.h"
 
+#include "platform/core/engine_services.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/colliders.h"
-#include "platform/scene/engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,15 +60,6 @@ Collider* colliderComponent(uint64_t user) { return dynamic_cast<Collider*>(deta
 
 }  // namespace
 
-void installPhysics(Engine& engine) {
-  engine.physicsHooks.create = [](Engine&) -> PhysicsWorld* { return new PhysicsScene(); };
-  engine.physicsHooks.destroy = [](Engine&, PhysicsWorld* w) { delete w; };
-  engine.physicsHooks.step = [](Engine&, PhysicsWorld* w, float dt) {
-    if (auto* s = dynamic_cast<PhysicsScene*>(w)) s->frame(dt);
-    else if (w) w->step(dt);
-  };
-}
-
 PhysicsScene::~PhysicsScene() {
   // Components may outlive the world (a scene torn down after it): they must not call back.
   for (auto& [key, r] : records_) {
@@ -83,7 +74,7 @@ PhysicsScene::~PhysicsScene() {
 
 PhysicsScene* PhysicsScene::of(const Object& o) {
   Scene* s = o.scene();
-  Engine* e = s ? s->engine() : nullptr;
+  EngineServices* e = s ? s->engine() : nullptr;
   return e ? dynamic_cast<PhysicsScene*>(e->physics()) : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The physics world of a running scene: the PhysicsWorld plus the bookkeeping that ties bodies
 // and colliders to their objects and components. The engine makes one with every scene, through
-// the hooks that installPhysics fills in, and steps it once a frame.
+// the hooks that installPhysics (platform/scene) fills in, and steps it once a frame.
 #include "platform/core/ref.h"
 #include "platform/physics/physics_world.h"
 
@@ -11,14 +11,10 @@
 
 namespace hb {
 
-class Engine;
 class Object;
 class Component;
 class Collider;
 class Rigidbody;
-
-// Makes the engine create a PhysicsScene with every scene and step it every frame.
-void installPhysics(Engine& engine);
 
 class PhysicsScene : public PhysicsWorld {
  public:

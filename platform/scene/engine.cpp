@@ -10,16 +10,14 @@
 
 namespace hb {
 
-// Component services that need the engine live here, above the core.
-Engine& Component::engine() const { return *object_->scene()->engine(); }
-
-void Component::invoke(std::string_view op, float seconds) {
-  if (!object_ || !object_->scene() || !object_->scene()->engine()) return;
-  Engine& e = engine();
-  e.calls.post(*this, std::string(op), e.clock.time + seconds);
-}
-
-struct Engine::Defaults {
+struct Engine::Owned {
+  GameClock clock;
+  DelayedCalls calls;
+  Sequencer sequences;
+  LocalClock localClock;
+  Random random;
+  Input input;
+  UiSystem ui;
   std::unique_ptr<ProgressStore> store = ProgressStore::inMemory();
   LocalAdService ads{AdMode::Off};
   FakeAnalytics analytics;
@@ -34,15 +32,24 @@ static void clearSceneWork(Engine& e) {
   e.ui.reset();
 }
 
-Engine::Engine(Registry& reg) : registry(reg), defaults_(std::make_unique<Defaults>()) {
-  store = defaults_->store.get();
-  ads = &defaults_->ads;
-  analytics = &defaults_->analytics;
-  links = &defaults_->links;
-  screenshots = &defaults_->screenshots;
+Engine::Engine(Registry& reg) : Engine(reg, std::make_unique<Owned>()) {}
+
+Engine::Engine(Registry& reg, std::unique_ptr<Owned> o)
+    : EngineServices(Parts{o->clock, o->calls, o->sequences, o->localClock, o->random, o->input, o->ui}),
+      registry(reg),
+      owned_(std::move(o)) {
+  store = owned_->store.get();
+  ads = &owned_->ads;
+  analytics = &owned_->analytics;
+  links = &owned_->links;
+  screenshots = &owned_->screenshots;
 }
 
-void Engine::useDefaultScreenshots() { screenshots = &defaults_->screenshots; }
+void Engine::useDefaultScreenshots() { screenshots = &owned_->screenshots; }
+
+void Engine::invokeLater(Component& target, std::string op, float seconds) {
+  calls.post(target, std::move(op), clock.time + seconds);
+}
 
 Engine::~Engine() { endScene(); }
 

@@ -2,6 +2,7 @@
 // The engine services a running game offers its components, and the frame loop that drives them.
 // One Engine lives for the whole run; scenes come and go inside it. Only the progress store, the
 // ad service's state, the clock speed and class-wide fields cross a scene change.
+#include "platform/core/engine_services.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -21,56 +22,35 @@
 
 namespace hb {
 
-class ProgressStore;
-class AdService;
-class AnalyticsService;
-class LinkOpener;
-class ScreenshotService;
-class PhysicsWorld;
-
 struct SceneEntry {
   std::string name;
   std::filesystem::path file;  // empty: a scene built in code by `build`
   std::function<void(Scene&)> build;
 };
 
-class Engine {
+class Engine final : public EngineServices {
  public:
   explicit Engine(Registry& registry = Registry::global());
-  ~Engine();
+  ~Engine() override;
 
   // ---- services (set by the app or the test before the first frame) ----
+  // The clock, calls, sequences, local clock, random numbers, input, UI, store, ads, analytics,
+  // links, screenshots, data folder and quality level are EngineServices' (what components see).
   Registry& registry;
-  GameClock clock;
-  DelayedCalls calls;
-  Sequencer sequences;
-  LocalClock localClock;
-  Random random;
-  Input input;
-  UiSystem ui;
-  // Never null: until the app or a test plugs in its own, a memory store, ads that are never
-  // ready, analytics that record in memory, a link opener that records and no screenshots.
-  ProgressStore* store = nullptr;
-  AdService* ads = nullptr;
-  AnalyticsService* analytics = nullptr;
-  LinkOpener* links = nullptr;
-  ScreenshotService* screenshots = nullptr;
   // Puts back the headless screenshot service (a window that goes away takes its own along).
   void useDefaultScreenshots();
-  std::filesystem::path dataDir;
-  int qualityLevel = 1;
 
   // ---- scenes ----
   // The scene list in build order; the app opens position 0.
   void setSceneList(std::vector<SceneEntry> list) { sceneList_ = std::move(list); }
   const std::vector<SceneEntry>& sceneList() const { return sceneList_; }
   // Requests take effect at the start of the next frame; the later request wins.
-  void loadScene(std::string_view name);
-  void loadScene(int buildIndex);
-  void reloadScene();
+  void loadScene(std::string_view name) override;
+  void loadScene(int buildIndex) override;
+  void reloadScene() override;
   bool sceneChangePending() const { return pending_.has_value(); }
   Scene* scene() const { return scene_.get(); }
-  const std::string& sceneName() const;
+  const std::string& sceneName() const override;
   int sceneIndex() const { return sceneIndex_; }
   // Replaces the scene at once (start-up and tests); returns "" or the load error.
   std::string openScene(int buildIndex);
@@ -78,7 +58,7 @@ class Engine {
   Scene& openEmptyScene(std::string name);
 
   // The physics world of the running scene (made anew with every scene).
-  PhysicsWorld* physics() const { return physics_; }
+  PhysicsWorld* physics() const override { return physics_; }
   // The physics layer plugs in here: made with each scene, stepped every frame.
   struct PhysicsHooks {
     std::function<PhysicsWorld*(Engine&)> create;   // a fresh world for a new scene
@@ -95,8 +75,9 @@ class Engine {
   void run(double seconds, float dt = 1.0f / 60.0f);
 
   // ---- helpers for components ----
-  uint64_t startSequence(Component& owner, Sequence s);
-  void quit() { quitRequested_ = true; }
+  uint64_t startSequence(Component& owner, Sequence s) override;
+  void invokeLater(Component& target, std::string op, float seconds) override;
+  void quit() override { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
   // Where a failed scene load leaves us: the error of the last load, if any.
   const std::string& lastLoadError() const { return lastLoadError_; }
@@ -109,8 +90,10 @@ class Engine {
   void endScene();
   std::string replaceScene(int index);
 
-  struct Defaults;
-  std::unique_ptr<Defaults> defaults_;
+  // What the engine owns: the clock, queues, input and UI, and the stand-in services.
+  struct Owned;
+  Engine(Registry& registry, std::unique_ptr<Owned> owned);
+  std::unique_ptr<Owned> owned_;
   std::vector<SceneEntry> sceneList_;
   std::unique_ptr<Scene> scene_;
   PhysicsWorld* physics_ = nullptr;

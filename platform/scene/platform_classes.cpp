@@ -4,6 +4,7 @@
 #include "platform/nav/nav_components.h"
 #include "platform/physics/colliders.h"
 #include "platform/scene/scene_link.h"
+#include "platform/ui/controller_joystick.h"
 #include "platform/ui/fade.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"

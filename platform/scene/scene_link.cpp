@@ -1,6 +1,7 @@
 #include "platform/scene/scene_link.h"
 
-#include "platform/scene/engine.h"
+#include "platform/core/engine_services.h"
+#include "platform/time/clock.h"
 
 namespace hb {
 

@@ -1,6 +1,7 @@
 #include "platform/ui/fade.h"
 
-#include "platform/scene/engine.h"
+#include "platform/core/engine_services.h"
+#include "platform/time/clock.h"
 #include "platform/ui/widgets.h"
 
 #include <algorithm>

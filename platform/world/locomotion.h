@@ -1,6 +1,6 @@
 #pragma once
-// The ridden horse's locomotion, its rider's input, the touch pad of the locomotion controller,
-// the orbit camera rig and the AI driver.
+// The ridden horse's locomotion, its rider's input, the orbit camera rig and the AI driver
+// (the controller's touch pad, ControllerJoystick, is a UI control: platform/ui).
 //
 // Directions: an object's forward is its rotation applied to +Z and up is +Y. "Right" is what the
 // camera shows on the right of the screen: forward x up (the renderer looks with a right-handed
@@ -8,7 +8,6 @@
 // 90 degrees along +X.
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
-#include "platform/input/input.h"
 
 #include <glm/glm.hpp>
 
@@ -21,7 +20,6 @@ namespace hb {
 
 class SkinnedMesh;
 class Animator;
-class RectTransform;
 
 // Headings on the ground plane, shared by the controller, the rig and the level code.
 namespace heading {
@@ -121,38 +119,6 @@ class AnimalInput : public Component {
   void start() override;
   void update() override;
   void onDisable() override;
-};
-
-// The locomotion controller's own touch pad: a finger pressed on its rectangle is the centre,
-// dragging away writes the offset over `MovementRange` (clamped to -1..1) into two registry axes;
-// lifting the finger writes 0. The optional `Stick` rectangle follows the finger within the range.
-// The game derives from it to add its own operations.
-class ControllerJoystick : public Component {
- public:
-  float MovementRange = 50.0f;
-  std::string HorizontalAxisName = "Horizontal";
-  std::string VerticalAxisName = "Vertical";
-  Ref<RectTransform> Stick;
-
-  ControllerJoystick();
-  ~ControllerJoystick() override;
-  static void reflect(ClassBuilder<ControllerJoystick>& c);
-  void onEnable() override;
-  void onDisable() override;
-  bool handlesPointer() const override { return true; }
-  void onPointerDown(const PointerEvent& e) override;
-  void onDrag(const PointerEvent& e) override;
-  void onPointerUp(const PointerEvent& e) override;
-  glm::vec2 value() const;
-  bool touched() const { return touched_; }
-
- private:
-  void write(glm::vec2 v);
-  std::unique_ptr<VirtualAxis> horizontal_;
-  std::unique_ptr<VirtualAxis> vertical_;
-  glm::vec2 centre_{0.0f};
-  glm::vec2 stickRest_{0.0f};
-  bool touched_ = false;
 };
 
 // A third-person camera that orbits a follow target at a horizontal angle and looks at a target.

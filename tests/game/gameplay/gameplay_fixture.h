@@ -13,11 +13,11 @@
 #include "platform/physics/colliders.h"
 #include "platform/scene/engine.h"
 #include "platform/services/analytics.h"
-#include "platform/services/fake_ads.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
 #include "platform/world/locomotion.h"
+#include "support/fake_ads.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "game/gameplay/player_handler.h"
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
-#include "platform/physics/physics_scene.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/install_physics.h"
 #include "platform/world/locomotion.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "platform/core/scene_file.h"
 #include "platform/scene/engine.h"
 #include "platform/services/analytics.h"
-#include "platform/services/fake_ads.h"
 #include "platform/ui/widgets.h"
+#include "support/fake_ads.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

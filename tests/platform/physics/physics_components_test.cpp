@@ -3,6 +3,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/scene/install_physics.h"
 #include "platform/scene/engine.h"
 
 #include <gtest/gtest.h>

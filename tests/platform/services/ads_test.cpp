@@ -1,5 +1,5 @@
-#include "platform/services/fake_ads.h"
 #include "platform/services/local_ads.h"
+#include "support/fake_ads.h"
 
 #include <gtest/gtest.h>
 

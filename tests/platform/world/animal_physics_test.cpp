@@ -4,6 +4,7 @@
 
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/scene/install_physics.h"
 
 namespace hb {
 namespace {

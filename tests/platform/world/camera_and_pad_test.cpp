@@ -2,6 +2,7 @@
 // controller's touch pad.
 #include "world_support.h"
 
+#include "platform/ui/controller_joystick.h"
 #include "platform/ui/widgets.h"
 
 namespace hb {

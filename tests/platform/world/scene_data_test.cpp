@@ -3,6 +3,7 @@
 #include "world_support.h"
 
 #include "platform/core/scene_file.h"
+#include "platform/ui/controller_joystick.h"
 
 namespace hb {
 namespace {
