@@ -7,6 +7,7 @@
 #include "platform/scene/engine.h"
 #include "platform/services/ads.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/widgets.h"
 
 #include <fmt/format.h>
@@ -58,20 +59,6 @@ bool within(const Object* o, const Object* root) {
   return false;
 }
 
-bool anyVisibleGraphic(const Object& o) {
-  for (auto& c : o.components())
-    if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->visible()) return true;
-  for (auto& ch : o.children())
-    if (ch->activeSelf() && anyVisibleGraphic(*ch)) return true;
-  return false;
-}
-
-// On screen: a rectangle with an area and something drawn in it.
-bool shows(const Object& o) {
-  auto* rt = o.get<RectTransform>();
-  return rt && rt->rect().size.x > 0.0f && rt->rect().size.y > 0.0f && anyVisibleGraphic(o);
-}
-
 std::string inactiveReason(const Object& o) {
   if (!o.activeSelf()) return "inactive";
   for (const Object* p = o.parent(); p; p = p->parent())
@@ -121,7 +108,7 @@ std::vector<ControlMatch> findControls(const Scene& scene, const Target& t) {
     ControlMatch m{&o, {}};
     if (!o.activeInHierarchy()) m.unusable = inactiveReason(o);
     else if (!c->enabled()) m.unusable = "its control is disabled";
-    else if (!shows(o)) m.unusable = "hidden (nothing drawn, or no area)";
+    else if (!showsOnScreen(o)) m.unusable = "hidden (nothing drawn, or no area)";
     out.push_back(m);
   }
   return out;
@@ -330,7 +317,7 @@ Result ScriptRunner::pressable(const Resolved& r, glm::vec2& centre) {
   if (!o.activeInHierarchy()) return fail(fmt::format("{} active", what), inactiveReason(o));
   auto* rt = o.get<RectTransform>();
   if (!rt) return fail(fmt::format("{} on a canvas", what), "it has no RectTransform");
-  if (!shows(o)) return fail(fmt::format("{} visible", what), "hidden (nothing drawn, or no area)");
+  if (!showsOnScreen(o)) return fail(fmt::format("{} visible", what), "hidden (nothing drawn, or no area)");
   if (auto* b = o.get<Button>(); b && !b->interactable) return fail(fmt::format("{} interactable", what), "not interactable");
   if (auto* f = o.get<InputField>(); f && !f->interactable) return fail(fmt::format("{} interactable", what), "not interactable");
   Object* control = handlerOf(&o);
@@ -503,6 +490,9 @@ Result ScriptRunner::execute(const Command& c, std::ostream& out) {
     case Verb::Drag: return drag(c);
     case Verb::Key: {
       engine_.input.setKey(c.word, true);
+      // A shortcut key presses its control as the window's does; a full-screen ad takes no keys
+      // here (`ad close` and `ad finish` are the tester's way past it).
+      if (scene && !engine_.ads->blocksGame()) pressShortcut(*scene, engine_.ui, c.word);
       Result f = frames(c.secondsGiven ? std::max(1L, framesFor(c.seconds)) : 1);
       engine_.input.setKey(c.word, false);
       if (f) return f;

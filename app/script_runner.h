@@ -11,7 +11,9 @@
 // Time: frames step at 1/60 s (paced in real time unless --fast). A player's gesture takes
 // frames: `tap` is press, a frame, release, a frame, so what the click asked for (a scene change)
 // has happened by the next line; `key` and `steer`/`drag` likewise end with a frame after the
-// release. Tester's shortcuts (`load-scene`, `call`, `set-pref`, `clock`, `touch`, `type`, `ad`)
+// release. A shortcut key (`key Return`, `key Escape`, `key "Left Shift"`) also presses what it
+// presses in the window: the usable control whose role it stands for (platform/ui/controls.h).
+// Tester's shortcuts (`load-scene`, `call`, `set-pref`, `clock`, `touch`, `type`, `ad`)
 // take no frame: what they cause shows after the next `wait`.
 //
 // Targets name things the way the game's classes do:

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/services/ads.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/widgets.h"
 
 #include <SDL2/SDL.h>
@@ -53,22 +54,9 @@ struct WindowApp::Impl {
   }
   glm::vec2 toCanvas(int x, int y) const { return game.engine().ui.toCanvas(toDrawable(x, y)); }
 
-  // Clicks the visible, interactable control bound to one of these operations, if there is one.
-  bool clickBound(std::initializer_list<const char*> ops) {
-    Scene* s = engine().scene();
-    if (!s) return false;
-    for (const char* op : ops)
-      for (Button* b : s->all<Button>()) {
-        if (!b->isActiveAndEnabled() || !b->interactable) continue;
-        auto* img = b->object().get<Graphic>();
-        if (img && !img->visible()) continue;
-        for (const CallBinding& cb : b->onClick)
-          if (cb.op == op) {
-            b->click();
-            return true;
-          }
-      }
-    return false;
+  // A key or pad button that stands for a control presses it, as the scenario runner's `key` does.
+  void pressShortcut(std::string_view key) {
+    if (Scene* s = engine().scene()) hb::pressShortcut(*s, engine().ui, key);
   }
 
   void updateKeyAxes() {
@@ -133,15 +121,8 @@ struct WindowApp::Impl {
         if (!down || e.key.repeat) break;
         if (key == SDLK_F11) window.toggleFullscreen();
         else if (key == SDLK_BACKSPACE) en.ui.backspace();
-        else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-          if (en.ui.focusedField()) en.ui.submit();
-          else clickBound({"ObjectiveOkBtnClicked", "OkBtnClicked", "NextBtnClicked", "ResumeBtnClicked", "okbtnclicked"});
-        } else if (key == SDLK_ESCAPE) {
-          if (ads.blocksGame()) ads.closeFullScreen();
-          else clickBound({"ResumeBtnClicked", "PauseBtnClicked", "HomeBtnClicked", "BackBtnClicked"});
-        } else if (key == SDLK_LSHIFT) {
-          clickBound({"Run"});
-        }
+        else if (key == SDLK_ESCAPE && ads.blocksGame()) ads.closeFullScreen();
+        else if (!ads.blocksGame()) pressShortcut(SDL_GetKeyName(key));
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -150,9 +131,9 @@ struct WindowApp::Impl {
       case SDL_CONTROLLERBUTTONDOWN:
         switch (e.cbutton.button) {
           case SDL_CONTROLLER_BUTTON_A: en.input.setKey("Space", true); break;
-          case SDL_CONTROLLER_BUTTON_X: clickBound({"Run"}); break;
-          case SDL_CONTROLLER_BUTTON_B: clickBound({"ResumeBtnClicked", "HomeBtnClicked", "BackBtnClicked"}); break;
-          case SDL_CONTROLLER_BUTTON_START: clickBound({"PauseBtnClicked", "ResumeBtnClicked"}); break;
+          case SDL_CONTROLLER_BUTTON_X: pressShortcut("Gamepad X"); break;
+          case SDL_CONTROLLER_BUTTON_B: pressShortcut("Gamepad B"); break;
+          case SDL_CONTROLLER_BUTTON_START: pressShortcut("Gamepad Start"); break;
           default: break;
         }
         break;

@@ -83,6 +83,7 @@ void Text::reflect(ClassBuilder<Text>& c) {
 void Button::reflect(ClassBuilder<Button>& c) {
   c.field("interactable", &Button::interactable)
       .field("onClick", &Button::onClick)
+      .field("role", &Button::role)
       .field("normalColor", &Button::normalColor)
       .field("pressedColor", &Button::pressedColor)
       .field("disabledColor", &Button::disabledColor);

@@ -104,10 +104,15 @@ class Text : public Graphic {
   static void reflect(ClassBuilder<Text>& c);
 };
 
+// What a button means on its screen, for the keys and pad buttons that press it without a touch
+// (platform/ui/controls.h): Enter confirms, Escape resumes, pauses or goes back, Shift runs.
+enum class ControlRole { None, Confirm, Back, Pause, Resume, Run };
+
 class Button : public Component {
  public:
   bool interactable = true;
   std::vector<CallBinding> onClick;
+  ControlRole role = ControlRole::None;
   glm::vec4 normalColor{1.0f};
   glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   glm::vec4 disabledColor{0.6f, 0.6f, 0.6f, 0.55f};
@@ -178,6 +183,11 @@ template <> struct EnumNames<FillMethod> {
   static constexpr std::pair<const char*, FillMethod> names[] = {
       {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
       {"Radial", FillMethod::Radial}};
+};
+template <> struct EnumNames<ControlRole> {
+  static constexpr std::pair<const char*, ControlRole> names[] = {
+      {"None", ControlRole::None}, {"Confirm", ControlRole::Confirm}, {"Back", ControlRole::Back},
+      {"Pause", ControlRole::Pause}, {"Resume", ControlRole::Resume}, {"Run", ControlRole::Run}};
 };
 template <> struct EnumNames<ImageShape> {
   static constexpr std::pair<const char*, ImageShape> names[] = {

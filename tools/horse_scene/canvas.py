@@ -51,14 +51,15 @@ def make_controls():
     ])
     btns = obj("btns", [fill_rect()], [
         round_button("JumpBtn", "jump", "JUMP", [call("/Horse", "AnimalController", "Jump")], (1, 0), JUMP_POS, 250, GREEN),
-        round_button("RunBtn", "run", "RUN", [gm("Run")], (1, 0), RUN_POS, 200, ORANGE),
+        round_button("RunBtn", "run", "RUN", [gm("Run")], (1, 0), RUN_POS, 200, ORANGE, role="Run"),
     ])
     speed = obj("SpeedHighlight", [rect((0, 1), (28, -308), (280, 70), pivot=(0, 1)), image(ORANGE, radius=35, raycast=False)], [
         icon("Icon", "run", (0, 0.5), (46, 0), (52, 52)),
         label("Label", "RUNNING", (0, 0.5), (160, 0), (200, 64), 38, WHITE, True),
     ], active=False)
     top = [
-        round_button("PauseBtn", "pause", "", [gm("PauseBtnClicked")], (1, 1), (-90, -200), 124, [0.25, 0.3, 0.4, 0.92]),
+        round_button("PauseBtn", "pause", "", [gm("PauseBtnClicked")], (1, 1), (-90, -200), 124, [0.25, 0.3, 0.4, 0.92],
+                     role="Pause"),
         round_button("ScreenshotBtn", "camera", "", [gm("GACall")], (1, 1), (-236, -200), 124, [0.25, 0.3, 0.4, 0.92]),
     ]
     return obj("GameplayButtons", [fill_rect()], [joystick, btns, speed] + top)
@@ -75,7 +76,7 @@ def make_tutorial():
     jump = round_button("JumpBtn", "jump", "JUMP", [call("/Horse", "AnimalController", "Jump")], (1, 0), JUMP_POS, 250, GREEN,
                         active=False)
     run = obj("RunControls", [fill_rect()], [
-        round_button("RunBtn", "run", "RUN", [gm("Run")], (1, 0), RUN_POS, 200, ORANGE),
+        round_button("RunBtn", "run", "RUN", [gm("Run")], (1, 0), RUN_POS, 200, ORANGE, role="Run"),
         round_button("PowerBtn", "star", "POWER", [call("/Horse", "PlayerHandlerScript", "PowerBtnTutorialClicked")],
                      (1, 0), (-190, 540), 190, PURPLE),
     ], active=False)
@@ -102,8 +103,9 @@ def make_dialogs():
         obj("ObjectiveText", [rect((0.5, 0.5), (0, 10), (1120, 100)), text("", 46, WHITE, True)]),
         label("Hint", "Steer with the joystick, jump and run with the buttons.", (0.5, 0.5), (0, -80), (1120, 60), 36,
               [0.8, 0.86, 0.95, 1]),
-        button("OkBtn", "START", [gm("ObjectiveOkBtnClicked")], (0.5, 0), (110, 110), (420, 130), GREEN, "run", 56),
-        button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0.5, 0), (-270, 110), (300, 130), GREY, "home", 46),
+        button("OkBtn", "START", [gm("ObjectiveOkBtnClicked")], (0.5, 0), (110, 110), (420, 130), GREEN, "run", 56,
+               role="Confirm"),
+        button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0.5, 0), (-270, 110), (300, 130), GREY, "home", 46, role="Back"),
     ], active=True))
 
     def second(name, title, color, line1, line2):
@@ -111,7 +113,7 @@ def make_dialogs():
             label("Line1", line1, (0.5, 0.5), (0, 90), (1120, 80), 50, WHITE, True),
             label("Line2", line2, (0.5, 0.5), (0, 10), (1120, 70), 40, [0.85, 0.9, 0.97, 1]),
             button("OkBtn", "GO!", [gm("OkBtnClicked"), hide(f"/Canvas/{name}")], (0.5, 0), (0, 110), (440, 130), GREEN,
-                   "run", 60),
+                   "run", 60, role="Confirm"),
         ], size=(1240, 640))
 
     out.append(second("CheckpointDialoge", "CHECKPOINTS", GOLD, "Ride through every golden ring.",
@@ -122,7 +124,8 @@ def make_dialogs():
                       "Gallop there before it is too late."))
 
     out.append(dialog("PauseDialog", "PAUSED", GREY, [
-        button("ResumeBtn", "RESUME", [gm("ResumeBtnClicked")], (0.5, 0.5), (0, 10), (520, 130), GREEN, "run", 56),
+        button("ResumeBtn", "RESUME", [gm("ResumeBtnClicked")], (0.5, 0.5), (0, 10), (520, 130), GREEN, "run", 56,
+               role="Resume"),
         button("RestartBtn", "RESTART", [gm("RestartBtnClicked")], (0.5, 0.5), (-170, -160), (400, 120), ORANGE, "restart", 46),
         button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0.5, 0.5), (230, -160), (320, 120), BLUE, "home", 46),
     ], size=(1000, 620)))
@@ -135,9 +138,9 @@ def make_dialogs():
         icon("Coin", "coin", (0.5, 0.5), (235, 10), (60, 60), GOLD),
         label("CashLabel", "Total cash", (0.5, 0.5), (-190, -72), (360, 60), 40, [0.82, 0.88, 0.96, 1], False, "Right"),
         label("Cash", "0", (0.5, 0.5), (170, -72), (300, 60), 44, WHITE, True, "Left"),
-        button("HomeBtn", "", [gm("HomeBtnClicked")], (0.5, 0), (-420, 110), (170, 130), BLUE, "home"),
+        button("HomeBtn", "", [gm("HomeBtnClicked")], (0.5, 0), (-420, 110), (170, 130), BLUE, "home", role="Back"),
         button("RestartBtn", "", [gm("RestartBtnClicked")], (0.5, 0), (-230, 110), (170, 130), ORANGE, "restart"),
-        button("NextBtn", "NEXT", [gm("NextBtnClicked")], (0.5, 0), (40, 110), (320, 130), GREEN, "run", 56),
+        button("NextBtn", "NEXT", [gm("NextBtnClicked")], (0.5, 0), (40, 110), (320, 130), GREEN, "run", 56, role="Confirm"),
         button("DoubleRewardBtn", "x2", [gm("doublereward")], (0.5, 0), (370, 110), (290, 130), PURPLE, "video", 56),
     ], size=(1240, 760)))
 
@@ -145,8 +148,9 @@ def make_dialogs():
         icon("Heart", "heart", (0.5, 1), (0, -235), (120, 120), [1, 0.5, 0.5, 1]),
         label("Line1", "Don't give up, try again!", (0.5, 0.5), (0, 20), (1000, 80), 52, WHITE, True),
         label("Line2", "Watch a video for 500 cash.", (0.5, 0.5), (0, -55), (1000, 60), 38, [0.85, 0.9, 0.97, 1]),
-        button("HomeBtn", "", [gm("HomeBtnClicked")], (0.5, 0), (-380, 110), (170, 130), BLUE, "home"),
-        button("RestartBtn", "RETRY", [gm("RestartBtnClicked")], (0.5, 0), (-60, 110), (380, 130), ORANGE, "restart", 54),
+        button("HomeBtn", "", [gm("HomeBtnClicked")], (0.5, 0), (-380, 110), (170, 130), BLUE, "home", role="Back"),
+        button("RestartBtn", "RETRY", [gm("RestartBtnClicked")], (0.5, 0), (-60, 110), (380, 130), ORANGE, "restart", 54,
+               role="Confirm"),
         button("VideoBtn", "+500", [gm("VideoButtonClicked")], (0.5, 0), (320, 110), (300, 130), PURPLE, "video", 52),
     ], size=(1240, 700)))
     return out
@@ -163,7 +167,7 @@ def make_canvas():
     choose = obj("HorseSelectionCanvas", [fill_rect()], [
         obj("Title", [rect((0.5, 1), (0, -312), (900, 110), pivot=(0.5, 1)), image(PANEL, radius=44, raycast=False)], [
             label("Text", "CHOOSE YOUR HORSE", (0.5, 0.5), (0, 0), (880, 100), 66, WHITE, True)]),
-        button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0, 0), (200, 110), (300, 120), GREY, "home", 46),
+        button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0, 0), (200, 110), (300, 120), GREY, "home", 46, role="Back"),
     ], active=False)
     race_start = obj("RaceStartAnimation", [rect((0.5, 0.5), (0, 140), (900, 200)), {"class": "Animation", "clip": "RaceStart"}], [
         obj("Text", [fill_rect(), text("GET READY...", 90, GOLD, True)]),

@@ -152,12 +152,15 @@ def icon(name, sprite, anchor=(0.5, 0.5), pos=(0, 0), size=(80, 80), color=WHITE
 
 
 def button(name, caption, clicks, anchor=(0.5, 0.5), pos=(0, 0), size=(340, 120), color=ORANGE,
-           sprite=None, font=48, active=None):
-    """A rounded text button (gameplay_prefabs.json "PillButton"), optionally with an icon."""
+           sprite=None, font=48, active=None, role=None):
+    """A rounded text button (gameplay_prefabs.json "PillButton"), optionally with an icon.
+    `role` ("Confirm", "Back", "Pause", "Resume", "Run") is what the shortcut keys press it for."""
     s = {"RectTransform.anchorMin": list(anchor), "RectTransform.anchorMax": list(anchor),
          "RectTransform.anchoredPosition": list(pos), "RectTransform.sizeDelta": list(size),
          "Image.color": color, "Label/Text.text": caption, "Label/Text.fontSize": font,
          "Button.onClick": clicks}
+    if role:
+        s["Button.role"] = role
     if sprite:
         s["Icon/Image.sprite"] = sprite
         s["Icon/RectTransform.sizeDelta"] = [size[1] * 0.62, size[1] * 0.62]
@@ -170,10 +173,12 @@ def button(name, caption, clicks, anchor=(0.5, 0.5), pos=(0, 0), size=(340, 120)
 
 
 def round_button(name, sprite, caption, clicks, anchor=(1, 0), pos=(0, 0), diameter=200, color=ORANGE,
-                 active=None):
+                 active=None, role=None):
     """A round control button (gameplay_prefabs.json "RoundButton") with an icon and a caption."""
     s = {"RectTransform.anchorMin": list(anchor), "RectTransform.anchorMax": list(anchor),
          "RectTransform.anchoredPosition": list(pos), "RectTransform.sizeDelta": [diameter, diameter],
          "Image.color": color, "Icon/Image.sprite": sprite, "Caption/Text.text": caption,
          "Button.onClick": clicks}
+    if role:
+        s["Button.role"] = role
     return obj(name, prefab="RoundButton", set=s, active=active)
