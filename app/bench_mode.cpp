@@ -2,12 +2,12 @@
 
 #include "app/game_app.h"
 #include "app/window_app.h"
-#include "frontend/boxes_benchmark.h"
 #include "frontend/renderer.h"
 #include "frontend/window.h"
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
+#include "tools/render_demo/boxes_benchmark.h"
 
 #include <fmt/format.h>
 #include <sys/resource.h>

@@ -7,7 +7,7 @@ CMakeLists.txt: each `hb_module(platform_X platform/X DEPS...)` line names the m
 include. This checker holds the sources to it:
 
   - an include that crosses a layer the wrong way (platform -> game/frontend/app,
-    game -> frontend/app, frontend -> game/app) is an error;
+    game -> frontend/app, frontend -> game/app, anything but app -> tools) is an error;
   - a platform module that includes another one it does not link is an error, and so is one that
     links a module (or a library it knows the headers of) that none of its files include;
   - the links between the platform modules must not form a cycle;
@@ -30,8 +30,11 @@ ALLOWED = {
     "platform": set(),
     "game": {"platform"},
     "frontend": {"platform"},
-    "app": {"platform", "game", "frontend"},
+    "app": {"platform", "game", "frontend", "tools"},
 }
+# Folders the layers may be forbidden to include without being layers themselves: tools/ holds
+# programs beside the game (the render demo and its boxes scene, which the app's --bench draws).
+TARGETS = LAYERS + ("tools",)
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")
 # The window and drawing libraries belong to the front end.
 HEADLESS_LAYERS = ("platform", "game")
@@ -86,7 +89,7 @@ def includes(root, rel):
 
 def layer_of(path):
     top = path.split("/", 1)[0]
-    return top if top in LAYERS else None
+    return top if top in TARGETS else None
 
 
 def find_cycle(graph):

@@ -23,7 +23,7 @@ FILES = {
     "platform/time/clock.cpp": '#include "platform/core/log.h"\n',
     "game/rules.cpp": '#include "platform/time/clock.h"\n',
     "frontend/window.cpp": '#include <SDL.h>\n#include "platform/core/log.h"\n',
-    "app/main.cpp": '#include "game/rules.h"\n#include "frontend/window.h"\n',
+    "app/main.cpp": '#include "game/rules.h"\n#include "frontend/window.h"\n#include "tools/render_demo/boxes.h"\n',
 }
 
 
@@ -59,6 +59,7 @@ class CheckIncludes(unittest.TestCase):
             ("frontend__window_dot_cpp", '#include "game/rules.h"\n', "frontend/window.cpp:1: frontend must not include game"),
             ("frontend__window_dot_cpp", '#include "app/main.h"\n', "frontend/window.cpp:1: frontend must not include app"),
             ("game__rules_dot_cpp", "#include <SDL.h>\n", "game/rules.cpp:1: game must not include <SDL.h>"),
+            ("frontend__window_dot_cpp", '#include "tools/render_demo/boxes.h"\n', "frontend/window.cpp:1: frontend must not include tools"),
         ]
         for path, text, message in cases:
             with self.subTest(message):

@@ -3,11 +3,11 @@
 //                        [--frames N] [--time T] [--screenshot FILE] [--bench N] [--vsync] [--audio]
 // Interactive: Esc quits, F11 toggles full screen, M mutes, Space plays the coin sound.
 #include "frontend/audio.h"
-#include "frontend/boxes_benchmark.h"
 #include "frontend/meshes.h"
 #include "frontend/renderer.h"
 #include "frontend/screenshot.h"
 #include "frontend/window.h"
+#include "tools/render_demo/boxes_benchmark.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>

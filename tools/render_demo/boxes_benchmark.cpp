@@ -1,4 +1,4 @@
-#include "frontend/boxes_benchmark.h"
+#include "tools/render_demo/boxes_benchmark.h"
 
 #include "frontend/renderer.h"
 #include "frontend/window.h"
