@@ -61,10 +61,6 @@ class Scene {
     if (onDeactivated) onDeactivated(o);
   }
   void markDestroyed(Object& o);
-  // The game time of the running frame (0 while the clock is stopped). The engine sets it each
-  // frame, so engine-layer modules below the engine (navigation) can step with the game clock.
-  float frameTime() const { return frameTime_; }
-  void setFrameTime(float dt) { frameTime_ = dt; }
   // Grows whenever objects or components are added or removed, so callers can cache lookups.
   uint64_t version() const { return version_; }
   void changed() { ++version_; }
@@ -79,7 +75,6 @@ class Scene {
   std::vector<uint64_t> doomedObjects_;
   bool tearingDown_ = false;
   uint64_t version_ = 0;
-  float frameTime_ = 0.0f;
 };
 
 }  // namespace hb

@@ -1,8 +1,10 @@
 #include "platform/nav/nav_components.h"
 
+#include "platform/core/engine_services.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/colliders.h"
+#include "platform/time/clock.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -102,8 +104,7 @@ const std::string& NavMeshSurface::bake() {
 }
 
 void NavMeshSurface::lateUpdate() {
-  Scene* s = object().scene();
-  stepCrowd(s ? s->frameTime() : 0.0f);
+  stepCrowd(engine().clock.deltaTime);
 }
 
 void NavMeshSurface::enlist(NavMeshAgent& agent) {

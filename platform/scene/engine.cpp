@@ -162,7 +162,6 @@ void Engine::frame(float realDt) {
   clock.advance(realDt);
   if (!scene_) return;
   Scene& s = *scene_;
-  s.setFrameTime(clock.deltaTime);
   ui.layout(s);
   s.startPending();
   s.update();
