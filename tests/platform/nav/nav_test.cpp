@@ -6,6 +6,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/install_physics.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
