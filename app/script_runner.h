@@ -107,7 +107,7 @@ struct ScriptError {
 // The whole text; the first line that does not parse is the error.
 std::variant<Script, ScriptError> parseScript(std::string_view text, std::string file);
 
-// A command written back in one canonical form ("tap @PlaceholderMenuScript.PlayLevel(5)"),
+// A command written back in one canonical form ("tap @LevelSelectionScript.LevelButtonClicked(5)"),
 // for tests and the log.
 std::string describe(const Command& c);
 std::string describe(const Target& t);

@@ -175,6 +175,16 @@ struct UiBuilder {
     if (sprite == "home") return "\u2302";
     if (sprite == "restart") return "\u21BB";
     if (sprite == "video") return "\u25B6";
+    if (sprite == "left") return "\u276E";
+    if (sprite == "right") return "\u276F";
+    if (sprite == "back") return "\u2190";
+    if (sprite == "close") return "\u2715";
+    if (sprite == "music") return "\u266A";
+    if (sprite == "gear") return "\u2699";
+    if (sprite == "info") return "\u2139";
+    if (sprite == "apps") return "\u2630";
+    if (sprite == "flag") return "\u2691";
+    if (sprite == "check") return "\u2714";
     return "\u25A0";
   }
 
@@ -201,6 +211,14 @@ struct UiBuilder {
       UiRect r = toWindow(rt->rect());
       glm::vec4 tint(1.0f);
       if (auto* b = o.get<Button>(); b && b->isActiveAndEnabled()) tint = b->tint();
+      // A switched-on "pulse" animation draws a breathing glow behind the control (the level
+      // map's newest level).
+      if (auto* a = o.get<Animation>(); a && a->isActiveAndEnabled() && a->clip == "pulse") {
+        float beat = 0.5f + 0.5f * std::sin(static_cast<float>(engine.clock.realTime) * 5.0f);
+        float grow = (0.12f + 0.1f * beat) * std::min(r.w, r.h);
+        UiRect glow{r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+        out.rect(glow, {1.0f, 0.92f, 0.45f, 0.35f + 0.4f * beat}, std::min(glow.w, glow.h) * 0.5f);
+      }
       for (auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) image(*img, r, tint);

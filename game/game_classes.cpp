@@ -5,7 +5,11 @@
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/level_definition.h"
 #include "game/gameplay/player_handler.h"
-#include "game/menus/placeholder_menu.h"
+#include "game/freeride/free_ride.h"
+#include "game/menus/car_selection.h"
+#include "game/menus/level_selection.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/profile.h"
 #include "game/state/boot.h"
 #include "platform/core/registry.h"
 #include "platform/scene/platform_classes.h"
@@ -18,7 +22,15 @@ void registerGameClasses(Registry& r) {
   r.add<FirstLoadingScript>("FirstLoadingScript");
   r.add<LoadingScript>("LoadingScript");
   r.add<AdManager>("AdManager");
-  r.add<PlaceholderMenuScript>("PlaceholderMenuScript");
+  // Menus and meta-game
+  r.add<MainMenuScript>("MainMenuScript");
+  r.add<MenuScript>("MenuScript");
+  r.add<CarSelectionScript>("CarSelectionScript");
+  r.add<LevelSelectionScript>("LevelSelectionScript");
+  r.add<EnterNameAndFlagScript>("EnterNameAndFlagScript");
+  r.add<RateUsScript>("RateUsScript");
+  // Free ride
+  r.add<FreeRideMode>("FreeRideMode");
   // Level gameplay
   r.add<GameplayHandlerScript>("GameplayHandlerScript");
   r.add<LevelDefinition>("LevelDefinition");

@@ -107,6 +107,8 @@ void SimpleJoystick::onEnable() {
 }
 
 void SimpleJoystick::onDisable() {
+  // A finger still on the stick when the ride ends must not keep counting riding distance.
+  IsDis = false;
   EngineServices& e = engine();
   e.input.unregisterAxis(horizontalAxis.get());
   e.input.unregisterAxis(verticalAxis.get());

@@ -123,6 +123,19 @@ struct FieldTraits<int> {
   }
   static std::string text(const int& v) { return fmt::format("{}", v); }
 };
+// Unsigned 64-bit numbers (tick time stamps): a non-negative integer that fits.
+template <>
+struct FieldTraits<std::uint64_t> {
+  static const char* name() { return "unsigned 64-bit integer"; }
+  static std::string load(std::uint64_t& v, const Json& j, RefResolver&) {
+    if (!j.is_number_integer()) return fmt::format("expected an integer, found {}", jsonKind(j));
+    if (!j.is_number_unsigned() && j.get<int64_t>() < 0)
+      return fmt::format("expected an integer of 0 or more, found {}", j.dump());
+    v = j.get<std::uint64_t>();
+    return {};
+  }
+  static std::string text(const std::uint64_t& v) { return fmt::format("{}", v); }
+};
 template <>
 struct FieldTraits<float> {
   static const char* name() { return "float"; }

@@ -1,0 +1,88 @@
+#pragma once
+// The free ride: a timed ride on any horse of the shop, owned or not. The player acknowledges the
+// objective, rides until the countdown runs out, and sees an end dialog naming the horse. A small
+// shop for that one horse lets the player buy it or, once owned, take it into the levels. Home
+// returns to the main menu; leaving returns to whichever shop the ride was started from.
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+#include "platform/ui/widgets.h"
+#include "platform/world/components.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hb {
+
+class FreeRideMode : public Component {
+ public:
+  int currentBus = 1;
+  bool isGameStart = false;
+  Ref<Object> GameplayButtons;
+  Ref<Object> PauseDialog;
+  Ref<Object> ObjectiveDialog;
+  Ref<Object> cam;
+  Ref<Camera> MainCamera;
+  Ref<Object> SpeedHighlight;
+  std::vector<Ref<Object>> HorseItems;
+  Ref<Object> Player;
+  Ref<Object> Rider;
+  Ref<Object> EndDialog;
+  float timeRemaining = 30.0f;
+  bool timerIsRunning = false;
+  Ref<Text> timeText;
+  Ref<Object> PlayerPos;
+  Ref<Object> RiderPos;
+  Ref<Text> EndText;
+  std::vector<std::string> HorseNames;
+  Ref<Text> cashText;
+  Ref<Object> BuyButton;
+  Ref<Text> VehiclePriceText;
+  Ref<Object> BuyDialog;
+  Ref<Object> NotEnoughCashDialog;
+  std::vector<int> WolfPrices;
+  Ref<Object> SelectBTN;
+  Ref<Object> HorsePriceIMG;
+  Ref<Object> Loading;
+  int RunBtnVal = 0;
+  // The body of each horse, horse 1 first: only the ridden one is shown, so every horse keeps
+  // its own coat in the ride.
+  std::vector<Ref<Object>> HorseBodies;
+  // Shows the ridden horse's name beside the clock.
+  Ref<Text> HorseNameText;
+
+  static void reflect(ClassBuilder<FreeRideMode>& c);
+  void start() override;
+  void update() override;
+
+  void DisplayTime(float timeToDisplay);
+  void ObjectiveOkBtnClicked();
+  void Run();
+  void PauseBtnClicked();
+  void ResumeBtnClicked();
+  void RestartBtnClicked();
+  void HomeBtnClicked();
+  void BusStatus(int busNumber);
+  void BuyButtonClicked();
+  void YesButtonClickedBuyDialog();
+  void NoButtonClickedBuyDialog();
+  void OkButtonNotEnoughCash();
+  void SelectButtonClicked();
+  void LoadLevel();
+  void Adcall() {}
+
+  void showCash();
+  std::string horseName(int horse) const;
+
+ private:
+  struct PendingBuy {
+    int horse;
+    int price;
+  };
+  std::optional<PendingBuy> pending_;
+  int priceOf(int horse) const;
+  // Into the levels with the stored level, or the main menu when none is left to play.
+  void loadGameplay();
+};
+
+}  // namespace hb
