@@ -95,7 +95,7 @@ std::string FreeRideMode::horseName(int horse) const {
 void FreeRideMode::showCash() { menus::setText(cashText, fmt::format("{}", keys::get(*engine().store, keys::Cash))); }
 
 void FreeRideMode::start() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& s = *e.store;
   showCash();
   if (Camera* c = MainCamera.get()) setCulling(*c);
@@ -123,7 +123,7 @@ void FreeRideMode::start() {
 
   OrbitCameraRig* rig = nullptr;
   if (Object* c = cam.get()) rig = c->get<OrbitCameraRig>();
-  if (!rig && e.scene()) rig = e.scene()->single<OrbitCameraRig>();
+  if (Scene* s = object().scene(); !rig && s) rig = s->single<OrbitCameraRig>();
   if (rig && rider) rig->horizontalAngle = heading::wrap360(heading::yawOf(rider->worldRotation()));
 }
 
@@ -182,7 +182,7 @@ void FreeRideMode::ResumeBtnClicked() {
 void FreeRideMode::RestartBtnClicked() { engine().reloadScene(); }
 
 void FreeRideMode::HomeBtnClicked() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.clock.speed = 1.0f;
   e.loadScene(scenes::kMainMenu);
   // The menu opens on its horse shop, with horse 1 selected again.
@@ -245,7 +245,7 @@ void FreeRideMode::YesButtonClickedBuyDialog() {
   }
   keys::set(s, keys::busStatusKey(buy.horse), 1);
   keys::set(s, keys::Cash, cash - buy.price);
-  menus::showCashEverywhere(engine());
+  menus::showCashEverywhere(object().scene());
   BusStatus(currentBus);
   keys::set(s, keys::SelectedBus, buy.horse);
 }
@@ -269,7 +269,7 @@ void FreeRideMode::SelectButtonClicked() {
 }
 
 void FreeRideMode::loadGameplay() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   e.clock.speed = 1.0f;
   // After the last level "CurrentLevel" holds 21: there is no level left, so the menu opens.
   int level = keys::get(*e.store, keys::CurrentLevel);
@@ -282,7 +282,7 @@ void FreeRideMode::loadGameplay() {
 }
 
 void FreeRideMode::LoadLevel() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& s = *e.store;
   keys::set(s, keys::SelectedBus, 1);
   keys::set(s, keys::FreeModeBackup, 1);

@@ -71,7 +71,7 @@ int CarSelectionScript::priceOf(int horse) const {
 }
 
 void CarSelectionScript::start() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& s = *e.store;
   // Every visit to the shop starts on horse 1 and rides it unless the player picks another.
   keys::set(s, keys::SelectedBus, 1);
@@ -186,7 +186,7 @@ void CarSelectionScript::YesButtonClickedBuyDialog() {
   }
   keys::set(s, keys::busStatusKey(buy.horse), 1);
   keys::set(s, keys::Cash, cash - buy.price);
-  menus::showCashEverywhere(engine());
+  menus::showCashEverywhere(object().scene());
   BusStatus(currentBus);
   keys::set(s, keys::SelectedBus, buy.horse);
 }
@@ -220,7 +220,7 @@ void CarSelectionScript::BackBtnClicked() {
 }
 
 bool CarSelectionScript::showVideo(bool thenFreeRide) {
-  Engine& e = engine();
+  EngineServices& e = engine();
   if (!e.ads->hasRewarded()) return false;
   // The video may end after this shop is gone: then it still pays, through the store alone.
   Ref<CarSelectionScript> self(this);
@@ -241,7 +241,7 @@ void CarSelectionScript::VideoButtonClicked() { showVideo(false); }
 void CarSelectionScript::CompleteMethod(bool completed) {
   if (!completed) return;
   keys::add(*engine().store, keys::Cash, kVideoReward);
-  menus::showCashEverywhere(engine());
+  menus::showCashEverywhere(object().scene());
 }
 
 void CarSelectionScript::AdCall() {
@@ -275,7 +275,7 @@ void CarSelectionScript::freeridefromgameplay() {
 }
 
 void CarSelectionScript::update() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   if (ismove) {
     Object* cam = Cam.get();
     size_t i = static_cast<size_t>(currentBus - 1);

@@ -55,7 +55,7 @@ void LevelSelectionScript::LevelButtonClicked(int level) {
     return;
   }
   loading_ = true;
-  Engine& e = engine();
+  EngineServices& e = engine();
   keys::set(*e.store, keys::CurrentLevel, level);
   menus::setActive(Loading, true);
   e.ads->hideBanner();

@@ -72,7 +72,7 @@ void MainMenuScript::reflect(ClassBuilder<MainMenuScript>& c) {
 }
 
 void MainMenuScript::start() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& s = *e.store;
   e.ads->showBanner(AdPosition::Top);
   // The stored quality picks an indicator; anything but 1..3 is not a level the menu offers.
@@ -173,7 +173,7 @@ void MainMenuScript::SelectSound(int val) {
 void MainMenuScript::GiftBtnClicked() {
   // Only a ready chest pays: a second press before the button greys out pays nothing.
   if (chestSecondsLeft() >= 0.0) return;
-  Engine& e = engine();
+  EngineServices& e = engine();
   ProgressStore& s = *e.store;
   if (Object* closed = menus::childOf(GiftDialog, 2)) closed->setActive(false);
   Object* reward = menus::childOf(GiftDialog, 3);
@@ -184,7 +184,7 @@ void MainMenuScript::GiftBtnClicked() {
     if (auto* t = amountObject->get<Text>()) t->text = fmt::format("+{}", amount);
   lastChestOpen = e.localClock.nowTicks();
   keys::writeStamp(s, keys::LastChestOpen1, lastChestOpen);
-  menus::showCashEverywhere(e);
+  menus::showCashEverywhere(object().scene());
   isChestReady();
 }
 
@@ -204,7 +204,7 @@ void MainMenuScript::upgrade(int which) {
   if (which == 0) keys::set(s, keys::HealthGameplay, keys::get(s, keys::HealthGameplay) + static_cast<float>(u.step));
   else if (which == 1) keys::add(s, keys::Defence, u.step);
   else keys::add(s, keys::Attack, u.step);
-  menus::showCashEverywhere(engine());
+  menus::showCashEverywhere(object().scene());
 }
 
 void MainMenuScript::HealthAttributeBtnClicked() { upgrade(0); }
@@ -249,7 +249,7 @@ void MenuScript::start() {
 }
 
 void MenuScript::play() {
-  Engine& e = engine();
+  EngineServices& e = engine();
   if (keys::get(*e.store, keys::totalLevels) > 2) menus::setActive(HorseSelection, true);
   else menus::setActive(levelSelection, true);
   menus::setActive(MainMenu, false);

@@ -53,8 +53,7 @@ int ownership(const ProgressStore& store, int horse) {
   return keys::get(store, keys::busStatusKey(horse));
 }
 
-void showCashEverywhere(Engine& engine) {
-  Scene* scene = engine.scene();
+void showCashEverywhere(Scene* scene) {
   if (!scene) return;
   for (MainMenuScript* m : scene->all<MainMenuScript>()) m->showTotals();
   for (CarSelectionScript* c : scene->all<CarSelectionScript>()) c->showCash();

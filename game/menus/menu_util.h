@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace hb {
-class Engine;
+class Scene;
 class ProgressStore;
 }  // namespace hb
 
@@ -37,7 +37,7 @@ inline bool owned(const ProgressStore& store, int horse) { return ownership(stor
 
 // Writes the stored cash into every cash text of the running scene: the main menu's, the shop's
 // and the free ride's, so no total on screen is left behind after a change.
-void showCashEverywhere(Engine& engine);
+void showCashEverywhere(Scene* scene);
 
 // A countdown of `seconds` left, rounded to whole seconds once and then split: "07:42" under an
 // hour, "5:07:42" from an hour on. Negative times read as 0.

@@ -132,7 +132,7 @@ void RateUsScript::StarsClick(int no) {
   }
   HideAllStars();
   for (size_t i = 0; i < Stars.size() && i < static_cast<size_t>(no); ++i) menus::setActive(Stars[i], true);
-  Engine& e = engine();
+  EngineServices& e = engine();
   if (no > 3) {
     // A good rating goes to the store page, and the prompt is never shown again.
     e.links->open(storePageLink());

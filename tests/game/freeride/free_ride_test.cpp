@@ -6,7 +6,7 @@
 #include "game/state/scene_list.h"
 #include "platform/scene/engine.h"
 #include "platform/services/analytics.h"
-#include "platform/services/fake_ads.h"
+#include "support/fake_ads.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
