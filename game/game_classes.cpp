@@ -1,10 +1,12 @@
 #include "game/game_classes.h"
 
+#include "game/gameplay/course_gate.h"
 #include "game/gameplay/enemy.h"
 #include "game/gameplay/gameplay_handler.h"
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/level_definition.h"
 #include "game/gameplay/player_handler.h"
+#include "game/gameplay/race_zones.h"
 #include "game/freeride/free_ride.h"
 #include "game/menus/car_selection.h"
 #include "game/menus/level_selection.h"
@@ -39,6 +41,11 @@ void registerGameClasses(Registry& r) {
   r.add<SimpleJoystick>("SimpleJoystick");
   r.add<TutorialFalse>("TutorialFalse");
   r.add<EnemyScript>("EnemyScript");
+  r.add<CircleRaceScript>("CircleRaceScript");
+  r.add<EndScript>("EndScript");
+  r.add<EnemyEndingScript>("EnemyEndingScript");
+  r.add<RaceLine>("RaceLine");
+  r.add<CourseGate>("CourseGate");
 }
 
 }  // namespace hb

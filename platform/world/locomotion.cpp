@@ -405,6 +405,7 @@ void AIDriver::reflect(ClassBuilder<AIDriver>& c) {
   c.field("controller", &AIDriver::controller)
       .field("path", &AIDriver::path)
       .field("speedSet", &AIDriver::speedSet)
+      .field("pace", &AIDriver::pace)
       .field("loop", &AIDriver::loop)
       .field("arriveRadius", &AIDriver::arriveRadius);
 }
@@ -445,11 +446,11 @@ void AIDriver::update() {
   glm::vec3 d = path[next_]->worldPosition() - here;
   d.y = 0.0f;
   float l = glm::length(d);
-  float throttle = 1.0f;
+  float throttle = std::clamp(pace, 0.0f, 1.0f);
   if (!loop && next_ + 1 == path.size() && c->setSpeed() > 0.0f) {
     // Towards the last point: no faster than it can still stop by the time it is there.
     float canStopFrom = std::sqrt(2.0f * std::max(c->deceleration, 0.1f) * std::max(l - arriveRadius * 0.5f, 0.0f));
-    throttle = std::clamp(canStopFrom / c->setSpeed(), 0.1f, 1.0f);
+    throttle = std::min(throttle, std::clamp(canStopFrom / c->setSpeed(), 0.1f, 1.0f));
   }
   c->driveToward(*this, l > 1e-4f ? d * (throttle / l) : glm::vec3(0.0f));
 }

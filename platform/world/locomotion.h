@@ -156,6 +156,7 @@ class AIDriver : public Component {
   Ref<AnimalController> controller;
   std::vector<Ref<Object>> path;
   int speedSet = 3;
+  float pace = 1.0f;  // the share of the gait's speed it drives at (a rival holding back)
   bool loop = false;
   float arriveRadius = 2.5f;
   static void reflect(ClassBuilder<AIDriver>& c);
