@@ -4,7 +4,7 @@ the rivals of the race levels and the other horses."""
 import math
 
 from horse_scene.common import *  # noqa: F401,F403
-from horse_scene.world import TRAIL, lake_point, lake_tangent, oval, oval_tangent
+from horse_scene.world import ARENA, ARENA_START_Z, TRAIL, lake_point, lake_tangent, oval, oval_tangent
 
 OBJECTIVES = [
     "Follow the markers and learn to ride.",
@@ -45,9 +45,9 @@ POSES = [
     (40, 120, 225),              # 7 the far meadow, heading home
     (TRAIL[0][0], TRAIL[0][1], 0),            # 8 forest trail start
     (-14, -6, 270),              # 9 by the barn
-    (_race[0], _race[1], _race_yaw),          # 10 race track
-    (_race[0], _race[1], _race_yaw),          # 11
-    (_race[0] - 2.5, _race[1], _race_yaw),    # 12
+    (ARENA[0], ARENA_START_Z, 0),             # 10 the arena in the track's infield
+    (ARENA[0], ARENA_START_Z, 0),             # 11
+    (ARENA[0], ARENA_START_Z, 0),             # 12
     (_race[0] + 2.5, _race[1], _race_yaw),    # 13
     (_race[0] + 2.5, _race[1], _race_yaw),    # 14
     (4, 16, 0),                  # 15 the farm loop
@@ -107,15 +107,18 @@ def make_horse():
 
 
 def rival(name, coat, silks, pos, yaw):
+    # Hidden until a race level puts it on its course (a RaceLine of the level's content); its
+    # finish watcher fails the level when it reaches the completion point first.
     return obj(name, [
         {"class": "Rigidbody", "isCharacter": True, "mass": 450},
         {"class": "CapsuleCollider", "radius": 0.55, "height": 1.8, "center": [0, 0.9, 0]},
         {"class": "AnimalController", "speedSets": [2.4, 6.2, 9.0, 11.8]},
+        {"class": "EnemyEndingScript", "Handler": ref("/GameManager")},
     ], [
         obj("Driver", [{"class": "AIDriver", "controller": ref(".."), "path": path_refs(), "speedSet": 3}], active=False),
         obj("Body", [{"class": "SkinnedMesh", "mesh": "horse", "color": coat, "castShadow": True}]),
         obj("Jockey", [mesh("rider", silks)], position=[0, 1.52, 0.05]),
-    ], tag="Enemy", position=v3(pos[0], 0, pos[1]), rotation=[0, R(yaw), 0])
+    ], tag="Enemy", position=v3(pos[0], 0, pos[1]), rotation=[0, R(yaw), 0], active=False)
 
 
 def make_rivals():

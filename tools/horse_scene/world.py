@@ -15,6 +15,11 @@ RING_R = 42.0
 TRACK = (-118.0, 92.0)   # race track oval centre
 TRACK_RX, TRACK_RZ = 34.0, 58.0
 
+# The show-jumping arena in the race track's infield, in view of the stands: centre, half sizes.
+ARENA = (-118.0, 92.0)
+ARENA_HX, ARENA_HZ = 14.0, 26.0
+ARENA_START_Z = ARENA[1] - ARENA_HZ + 4  # where the arena levels start, facing north
+
 # The forest trail of level 8: a winding ride northwards through the trees.
 TRAIL = [(112, -78), (112, -40), (128, -6), (128, 34), (110, 66), (110, 104)]
 
@@ -326,6 +331,16 @@ def make_world():
         c = obj(f"Fan{i}", prefab="Crowd", position=v3(-8 - row * 1.6, 1.0 + row * 1.2 + 0.45, zz))
         c["set"] = {"MeshRenderer.color": rng.choice(crowd_colours)}
         stands.append(c)
+    # the arena: a sand floor with white rails round it (no solid parts: riders come and go)
+    ax, az = ARENA
+    x0, x1, z0, z1 = ax - ARENA_HX, ax + ARENA_HX, az - ARENA_HZ, az + ARENA_HZ
+    race.append(obj("Arena", None, [
+        strip("Sand", (ax, z0 + ARENA_HX * 0.35), (ax, z1 - ARENA_HX * 0.35), ARENA_HX * 2, y=0.022, color=[0.86, 0.76, 0.56, 1]),
+        fence_line("North", (x0, z1), (x1, z1), collider=False, rail=True),
+        fence_line("South", (x0, z0), (x1, z0), collider=False, rail=True),
+        fence_line("East", (x1, z0), (x1, z1), collider=False, rail=True),
+        fence_line("West", (x0, z0), (x0, z1), collider=False, rail=True),
+    ]))
     race.append(obj("Stands", None, stands, position=v3(TRACK[0] - TRACK_RX - 8, 0, TRACK[1])))
     kids.append(obj("RaceTrack", None, race))
 
