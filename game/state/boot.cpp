@@ -24,8 +24,8 @@ void FirstLoadingScript::start() {
 
 Sequence FirstLoadingScript::FirstLoadingActive() {
   co_await wait(1.0);
-  CompanyLogo->setActive(false);
-  FirstLoading->setActive(true);
+  if (Object* logo = CompanyLogo.get()) logo->setActive(false);
+  if (Object* loading = FirstLoading.get()) loading->setActive(true);
   co_await wait(2.0);
   engine().ads->showMediumRect(AdPosition::Top);
   co_await wait(4.0);
@@ -52,7 +52,8 @@ void LoadingScript::start() {
 }
 
 void LoadingScript::show(const char* text) {
-  if (auto* t = LoadingText->get<Text>()) t->text = text;
+  if (Object* holder = LoadingText.get())
+    if (auto* t = holder->get<Text>()) t->text = text;
 }
 
 Sequence LoadingScript::LT() {

@@ -30,10 +30,5 @@ Identified* lookupLive(uint64_t id) {
   auto it = t.find(id);
   return it == t.end() ? nullptr : it->second;
 }
-void reportNullRef(const char* typeName) {
-  static std::set<std::string> reported;
-  if (reported.insert(typeName).second)
-    log::warn("scene", "a reference to a {} is empty or its target is gone; the call was ignored", typeName);
-}
 }  // namespace detail
 }  // namespace hb

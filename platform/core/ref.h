@@ -1,10 +1,12 @@
 #pragma once
 // Handles between objects. A Ref keeps the id of its target, never a raw pointer across frames:
-// once the target is destroyed the Ref reads as empty, so a late call on it is dropped.
+// once the target is destroyed the Ref reads as empty. There is no `->`: every use goes through
+// get() and says what happens when the target is missing, so an empty reference can never reach
+// an object it does not name. References a class cannot do without are marked Required in its
+// reflect, and a scene that leaves one unset is refused when it loads.
 #include <cstdint>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 
 namespace hb {
 
@@ -14,7 +16,6 @@ class Component;
 
 namespace detail {
 Identified* lookupLive(uint64_t id);
-void reportNullRef(const char* typeName);
 }  // namespace detail
 
 // Downcasts of a live entry whose kind is known (defined where the classes are complete).
@@ -67,16 +68,6 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   bool isSet() const { return id_ != 0; }
   uint64_t id() const { return id_; }
-
-  // Using an empty reference is a scene-data fault: it is logged and the call goes to an inert
-  // stand-in, so a missing widget never takes the game down.
-  T* operator->() const {
-    if (T* t = get()) return t;
-    detail::reportNullRef(typeid(T).name());
-    static T inert;
-    return &inert;
-  }
-  T& operator*() const { return *operator->(); }
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
 

@@ -439,11 +439,12 @@ void AIDriver::update() {
     if (loop && next_ >= path.size()) next_ = 0;
   }
   c->SetSpeedSet(speedSet);
-  if (next_ >= path.size() || !path[next_].get()) {
+  Object* point = next_ < path.size() ? path[next_].get() : nullptr;
+  if (!point) {
     c->driveToward(*this, glm::vec3(0.0f));  // the end of the path: stand there
     return;
   }
-  glm::vec3 d = path[next_]->worldPosition() - here;
+  glm::vec3 d = point->worldPosition() - here;
   d.y = 0.0f;
   float l = glm::length(d);
   float throttle = std::clamp(pace, 0.0f, 1.0f);

@@ -54,7 +54,8 @@ TEST(PhysicsRide, TheHorseRidesIntoACheckpointAndTheLevelPays) {
   EXPECT_FALSE(target->activeSelf()) << "the ring was not reached (it was " << best << " m away)";
   EXPECT_EQ(rider->coinCount, 1);
   EXPECT_EQ(keys::get(*e.store, keys::Cash), 100);
-  EXPECT_FALSE(handler->CompleteDialog->activeSelf());
+  ASSERT_NE(handler->CompleteDialog.get(), nullptr);
+  EXPECT_FALSE(handler->CompleteDialog.get()->activeSelf());
 }
 
 }  // namespace

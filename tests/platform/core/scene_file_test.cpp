@@ -82,7 +82,7 @@ TEST_F(SceneFiles, EveryKindOfFieldIsFilled) {
   EXPECT_EQ(c->target.get(), levels.child(2)->child(0));
   EXPECT_EQ(c->sibling.get(), levels.child(1)) << "relative paths start at the object holding the field";
   ASSERT_NE(c->recorder.get(), nullptr);
-  EXPECT_EQ(c->recorder->label, "rider");
+  EXPECT_EQ(c->recorder.get()->label, "rider");
 
   auto& comps = handler.components();
   ASSERT_EQ(comps.size(), 2u);
@@ -218,8 +218,8 @@ TEST_F(SceneFiles, PrefabsAreCopiedAndTheirFieldsChangedBySet) {
   ASSERT_EQ(plain.childCount(), 2u);
   EXPECT_EQ(plain.child(1)->name(), "Flag") << "children are added after the prefab's own";
   // Each copy's relative reference points into itself.
-  EXPECT_EQ(&high.get<Everything>()->recorder->object(), high.find("Rail"));
-  EXPECT_EQ(&plain.get<Everything>()->recorder->object(), plain.find("Rail"));
+  EXPECT_EQ(&high.get<Everything>()->recorder.get()->object(), high.find("Rail"));
+  EXPECT_EQ(&plain.get<Everything>()->recorder.get()->object(), plain.find("Rail"));
 }
 
 TEST_F(SceneFiles, ASetReplacesTheReferencesOfThePrefab) {

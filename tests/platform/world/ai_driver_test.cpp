@@ -24,7 +24,7 @@ class AIDriverTest : public test::WorldTest {
     const glm::vec3 points[] = {{0, 0, 20}, {15, 0, 30}, {30, 0, 10}};
     for (glm::vec3 p : points) driver->path.push_back(&make("Point", p));
   }
-  glm::vec3 point(size_t i) const { return driver->path[i]->worldPosition(); }
+  glm::vec3 point(size_t i) const { return driver->path[i].get()->worldPosition(); }
   Horse horse;
   AIDriver* driver = nullptr;
 };
