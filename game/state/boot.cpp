@@ -10,8 +10,8 @@
 namespace hb {
 
 void FirstLoadingScript::reflect(ClassBuilder<FirstLoadingScript>& c) {
-  c.field("CompanyLogo", &FirstLoadingScript::CompanyLogo)
-      .field("FirstLoading", &FirstLoadingScript::FirstLoading)
+  c.field("CompanyLogo", &FirstLoadingScript::CompanyLogo, Required)
+      .field("FirstLoading", &FirstLoadingScript::FirstLoading, Required)
       .op("ShowBannerADMM", &FirstLoadingScript::ShowBannerADMM)
       .op("ShowMRecAD", &FirstLoadingScript::ShowMRecAD)
       .op("ShowAppOpenAdWithDelay", &FirstLoadingScript::ShowAppOpenAdWithDelay);
@@ -42,7 +42,7 @@ void FirstLoadingScript::ShowAppOpenAdWithDelay() {
 }
 
 void LoadingScript::reflect(ClassBuilder<LoadingScript>& c) {
-  c.field("LoadingText", &LoadingScript::LoadingText).field("isloading", &LoadingScript::isloading);
+  c.field("LoadingText", &LoadingScript::LoadingText, Required).field("isloading", &LoadingScript::isloading);
 }
 
 void LoadingScript::start() {

@@ -58,6 +58,11 @@ struct FieldInfo {
   // For reference fields (Ref<T>, vector<Ref<T>>): the objects referred to now, one per entry,
   // nullptr where the reference is unset or its target is gone. Empty for other fields.
   std::function<std::vector<Object*>(const Component&)> objects;
+  // A reference the class cannot do without: a scene that leaves it (or an entry of it) unset is
+  // refused when it loads. Code may still find its target gone later and tests get() where used.
+  bool required = false;
+  bool referenceList = false;  // a vector of references: `required` asks for every entry
+  std::string targetName;      // what one reference of the field points to
 };
 
 struct OperationInfo {
@@ -301,11 +306,15 @@ struct RefTargets {
 template <typename T>
 struct RefTargets<Ref<T>> {
   static constexpr bool isReference = true;
+  static constexpr bool isList = false;
+  static std::string targetName() { return FieldTraits<Ref<T>>::name(); }
   static std::vector<Object*> objects(const Ref<T>& r) { return {objectOf(r.get())}; }
 };
 template <typename T>
 struct RefTargets<std::vector<Ref<T>>> {
   static constexpr bool isReference = true;
+  static constexpr bool isList = true;
+  static std::string targetName() { return FieldTraits<Ref<T>>::name(); }
   static std::vector<Object*> objects(const std::vector<Ref<T>>& v) {
     std::vector<Object*> out;
     out.reserve(v.size());
@@ -338,6 +347,10 @@ A argAs(const ArgValue& v) {
 }
 }  // namespace detail
 
+// The marker of a required reference field: `.field("Handler", &C::handler, Required)`.
+struct RequiredField {};
+inline constexpr RequiredField Required{};
+
 template <typename T>
 class ClassBuilder {
  public:
@@ -353,9 +366,19 @@ class ClassBuilder {
       return FieldTraits<M>::load(static_cast<T&>(c).*member, j, r);
     };
     f.text = [member](const Component& c) { return FieldTraits<M>::text(static_cast<const T&>(c).*member); };
-    if constexpr (detail::RefTargets<M>::isReference)
+    if constexpr (detail::RefTargets<M>::isReference) {
       f.objects = [member](const Component& c) { return detail::RefTargets<M>::objects(static_cast<const T&>(c).*member); };
+      f.referenceList = detail::RefTargets<M>::isList;
+      f.targetName = detail::RefTargets<M>::targetName();
+    }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <typename M>
+  ClassBuilder& field(std::string name, M T::*member, RequiredField) {
+    static_assert(detail::RefTargets<M>::isReference, "only a reference field can be required");
+    field(std::move(name), member);
+    info_.fields.back().required = true;
     return *this;
   }
 

@@ -182,6 +182,7 @@ class Loader : public RefResolver {
     auto c = registry_.make(cls);
     if (!c) fail(file, ptr + "/class", fmt::format("no component class named \"{}\"", cls));
     Component& comp = o.addComponent(std::move(c));
+    built_.push_back({&comp, file, ptr});
     for (auto& [k, v] : cj.items()) {
       if (k == "class") continue;
       if (k == "enabled") {
@@ -243,6 +244,28 @@ class Loader : public RefResolver {
     }
   }
 
+  // Every reference a class requires is set once the whole scene is resolved: a scene without its
+  // level controller or a dialog would otherwise load and then do nothing when it is needed.
+  void checkRequired() {
+    for (const BuiltComponent& b : built_) {
+      const ClassInfo* info = b.component->classInfo();
+      for (const FieldInfo& f : info->fields) {
+        if (!f.required) continue;
+        std::vector<Object*> targets = f.objects(*b.component);
+        for (size_t i = 0; i < targets.size(); ++i) {
+          if (targets[i]) continue;
+          std::string place = b.pointer + seg(f.name);
+          std::string what = fmt::format("the required field \"{}\" ({})", f.name, f.targetName);
+          if (f.referenceList) {
+            place += fmt::format("/{}", i);
+            what = fmt::format("entry {} of {}", i, what);
+          }
+          fail(b.file, place, fmt::format("{} on {}: {} is not set", info->name, b.component->object().path(), what));
+        }
+      }
+    }
+  }
+
   // Says where a path stops matching: "(/Levels has 20 children)" or "(/Canvas has no child "X")".
   std::string explainMissing(Object& root, Object& owner, const std::string& path) {
     Object* o = path.size() && path[0] == '/' ? &root : &owner;
@@ -278,6 +301,7 @@ class Loader : public RefResolver {
       const Json& objs = doc["objects"];
       for (size_t i = 0; i < objs.size(); ++i) root.addChild(build(objs[i], f, fmt::format("/objects/{}", i), 0));
       resolve(root);
+      checkRequired();
       while (root.childCount()) r.objects.push_back(root.detachChild(0));
     } catch (const LoadError& e) {
       r.objects.clear();
@@ -293,6 +317,11 @@ class Loader : public RefResolver {
   const Registry& registry_;
   std::map<std::string, Prefab> prefabs_;
   std::vector<Pending> pending_;
+  struct BuiltComponent {
+    Component* component;
+    std::string file, pointer;
+  };
+  std::vector<BuiltComponent> built_;
   std::vector<std::string> building_;  // the prefabs being built, outermost first
   Object* owner_ = nullptr;
   const Component* component_ = nullptr;

@@ -110,7 +110,7 @@ glm::vec4 Button::tint() const {
 }
 
 void InputField::reflect(ClassBuilder<InputField>& c) {
-  c.field("textComponent", &InputField::textComponent)
+  c.field("textComponent", &InputField::textComponent, Required)
       .field("placeholder", &InputField::placeholder)
       .field("characterLimit", &InputField::characterLimit)
       .field("interactable", &InputField::interactable)

@@ -307,7 +307,7 @@ void AnimalController::writeGait() {
 // ---- AnimalInput ---------------------------------------------------------------------------
 
 void AnimalInput::reflect(ClassBuilder<AnimalInput>& c) {
-  c.field("controller", &AnimalInput::controller)
+  c.field("controller", &AnimalInput::controller, Required)
       .field("horizontalAxis", &AnimalInput::horizontalAxis)
       .field("verticalAxis", &AnimalInput::verticalAxis)
       .field("jumpKey", &AnimalInput::jumpKey);

@@ -112,12 +112,26 @@ class Everything : public Component {
   void Focus(Object* o) { calls.push_back(fmt::format("Focus({})", o ? o->name() : "null")); }
 };
 
+// A component that cannot work without its handler and its stops; its camera is optional.
+class Dependent : public Component {
+ public:
+  Ref<Recorder> Handler;
+  std::vector<Ref<Object>> stops;
+  Ref<Object> camera;
+  static void reflect(ClassBuilder<Dependent>& c) {
+    c.field("Handler", &Dependent::Handler, Required)
+        .field("stops", &Dependent::stops, Required)
+        .field("camera", &Dependent::camera);
+  }
+};
+
 inline void registerCoreTestClasses() {
   static bool done = false;
   if (done) return;
   done = true;
   Registry::global().add<Recorder>("Recorder");
   Registry::global().add<Everything>("Everything");
+  Registry::global().add<Dependent>("Dependent");
 }
 
 }  // namespace hb::test

@@ -191,6 +191,55 @@ TEST_F(SceneFiles, ABadFileIsRefusedWholeWithOneMessageNamingThePlaceAndWhatWasE
   }
 }
 
+TEST_F(SceneFiles, ARequiredReferenceThatIsNotSetRefusesTheScene) {
+  auto scene = [](const std::string& fields) {
+    return R"({"objects": [
+      {"name": "Manager", "components": [{"class": "Recorder"}]},
+      {"name": "Rig", "children": [{"name": "Horse", "components": [{"class": "Dependent", )" + fields + R"(}]}]}
+    ]})";
+  };
+  struct Case {
+    std::string fields;
+    std::string expected;  // "" when the scene loads
+  };
+  const std::string place = "test.json: at /objects/1/children/0/components/0/";
+  const Case cases[] = {
+      {R"("Handler": {"ref": "/Manager"}, "stops": [])", ""},
+      {R"("Handler": {"ref": "/Manager"}, "stops": ["/Rig", "/Manager"], "camera": null)", ""},
+      {R"("stops": [])",
+       place + "Handler: Dependent on /Rig/Horse: the required field \"Handler\" (reference to a Recorder) is not set"},
+      {R"("Handler": null, "stops": [])", place + "Handler: Dependent on /Rig/Horse: the required field \"Handler\""},
+      {R"("Handler": {"ref": "/Manager"}, "stops": ["/Rig", null])",
+       place + "stops/1: Dependent on /Rig/Horse: entry 1 of the required field \"stops\" (object reference) is not set"},
+      // A reference that does not resolve is refused as before, whether required or not.
+      {R"("Handler": {"ref": "/Rig"}, "stops": [])", place + "Handler: expected an object with a Recorder component at /Rig"},
+  };
+  for (const Case& c : cases) {
+    SceneLoadResult r = load(scene(c.fields));
+    if (c.expected.empty()) {
+      EXPECT_TRUE(r.ok()) << c.fields << ": " << r.error;
+    } else {
+      EXPECT_FALSE(r.ok()) << c.fields;
+      EXPECT_TRUE(r.objects.empty()) << c.fields;
+      EXPECT_EQ(r.error.rfind(c.expected, 0), 0u) << "expected\n  " << c.expected << "\nfound\n  " << r.error;
+    }
+  }
+}
+
+TEST_F(SceneFiles, ARequiredReferenceLeftUnsetOnOneCopyOfAPrefabNamesThatCopy) {
+  SceneLoadResult r = load(R"({
+    "prefabs": {"Gate": {"components": [{"class": "Dependent", "stops": []}]}},
+    "objects": [
+      {"name": "Manager", "components": [{"class": "Recorder"}]},
+      {"name": "North", "prefab": "Gate", "set": {"Dependent.Handler": {"ref": "/Manager"}}},
+      {"name": "South", "prefab": "Gate"}
+    ]})");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("at /prefabs/Gate/components/0/Handler: Dependent on /South: the required field \"Handler\""),
+            std::string::npos)
+      << r.error;
+}
+
 TEST_F(SceneFiles, PrefabsAreCopiedAndTheirFieldsChangedBySet) {
   SceneLoadResult r = load(R"({
     "prefabs": {
