@@ -27,7 +27,7 @@ int ParticleSystem::shapeOf(ParticleKind kind) {
   }
 }
 
-bool ParticleSystem::additive(ParticleKind kind) { return kind == ParticleKind::Fire; }
+bool ParticleSystem::additive(ParticleKind kind) { return kind == ParticleKind::Fire || kind == ParticleKind::Sparkle; }
 
 void ParticleSystem::clear() {
   particles_.clear();
@@ -68,6 +68,14 @@ void ParticleSystem::spawn(const ParticleEmitter& e) {
       p.startSize = 0.12f * s;
       p.endSize = 0.28f * s;
       break;
+    case ParticleKind::Sparkle:
+      // Short glints that drift up a little from anywhere in a wider circle.
+      p.position = e.position + glm::vec3(std::cos(angle), randomRange(0.0f, 1.2f), std::sin(angle)) * radius * 3.0f;
+      p.life = randomRange(0.35f, 0.7f);
+      p.velocity = glm::vec3(0.0f, randomRange(0.2f, 0.5f), 0.0f) * s;
+      p.startSize = randomRange(0.08f, 0.14f) * s;
+      p.endSize = 0.02f * s;
+      break;
     case ParticleKind::Bubbles:
     case ParticleKind::Count:
       p.kind = ParticleKind::Bubbles;
@@ -96,6 +104,11 @@ void ParticleSystem::shade(Particle& p) const {
     case ParticleKind::Dust: p.colour = glm::vec4(0.62f, 0.52f, 0.4f, 0.45f * fade); break;
     case ParticleKind::Grain: p.colour = glm::vec4(0.93f, 0.8f, 0.38f, fade); break;
     case ParticleKind::Hearts: p.colour = glm::vec4(1.0f, 0.35f, 0.52f, fade); break;
+    case ParticleKind::Sparkle: {
+      float twinkle = 0.6f + 0.4f * std::sin(p.wobble + p.age * 30.0f);
+      p.colour = glm::vec4(1.0f, 0.93f, 0.6f, fade * twinkle);
+      break;
+    }
     default: p.colour = glm::vec4(0.8f, 0.93f, 1.0f, 0.8f * fade); break;
   }
 }

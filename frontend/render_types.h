@@ -4,6 +4,8 @@
 //
 // Conventions: metres, Y up, models face +Z. Window coordinates are drawable pixels with the origin
 // at the top left and y going down.
+#include "platform/world/visual_kinds.h"
+
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -12,31 +14,13 @@
 
 namespace hb::fe {
 
-// Built-in meshes. Primitives are unit sized and centred on the origin (box 1x1x1, sphere and
-// cylinder 1 across, cone base at y -0.5 and tip at +0.5, plane 1x1 on XZ facing up, ring a hoop of
-// diameter 1 standing in the XY plane). Models stand on their origin: horse (about 1.6 m at the
-// withers, facing +Z), tree, rider (origin at the seat), fence section and hurdle (2 m along X), ramp
-// (2 m wide, 3 m long, rising 1 m towards +Z). Terrain and Custom name a registered mesh by meshId.
-enum class MeshKind : uint8_t {
-  Box,
-  Sphere,
-  Cylinder,
-  Cone,
-  Plane,
-  Ring,
-  Terrain,
-  Horse,
-  Tree,
-  Rider,
-  Fence,
-  Hurdle,
-  Ramp,
-  Custom,
-  Count
-};
-
-// Textures are generated at start-up; 0 means none.
-enum class TextureKind : uint16_t { None = 0, Grass, Dirt, Water, Wood, Checker, Noise, Count };
+// Built-in meshes (the kinds are hb::MeshKind). Primitives are unit sized and centred on the
+// origin (box 1x1x1, sphere and cylinder 1 across, cone base at y -0.5 and tip at +0.5, plane 1x1
+// on XZ facing up, ring a hoop of diameter 1 standing in the XY plane). Models stand on their
+// origin: horse (about 1.6 m at the withers, facing +Z), tree, rider (origin at the seat), fence
+// section and hurdle (2 m along X), ramp (2 m wide, 3 m long, rising 1 m towards +Z). Terrain and
+// Custom name a registered mesh by meshId. Textures (hb::TextureKind) are generated at start-up;
+// 0 means none.
 
 // Marks "put the blob under the mesh's lowest point".
 inline constexpr float kBlobUnderMesh = -1.0e30f;
@@ -83,8 +67,6 @@ struct CameraView {
   glm::mat4 view{1.0f};
   glm::mat4 proj{1.0f};
 };
-
-enum class ParticleKind : uint8_t { Fire, Dust, Grain, Hearts, Bubbles, Count };
 
 struct ParticleEmitter {
   uint32_t id = 0;  // stable across frames, so live particles carry on

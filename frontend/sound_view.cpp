@@ -3,25 +3,24 @@
 #include "platform/core/scene.h"
 #include "platform/world/components.h"
 
-#include <string_view>
 
 namespace hb::fe {
 namespace {
-bool clipFor(std::string_view name, ClipId& out) {
-  struct E {
-    std::string_view name;
-    ClipId id;
-  };
-  static constexpr E table[] = {{"coin", ClipId::Coin},         {"complete", ClipId::Fanfare},
-                                {"fail", ClipId::Fail},         {"scared", ClipId::ScaredHorse},
-                                {"crowd", ClipId::Cheer},       {"hoofbeats", ClipId::Hoofbeats},
-                                {"whistle", ClipId::Whistle},   {"click", ClipId::Click},
-                                {"menu_music", ClipId::MenuMusic}, {"game_music", ClipId::GameMusic}};
-  for (const E& e : table)
-    if (e.name == name) {
-      out = e.id;
-      return true;
-    }
+// The synthesised sound behind a scene's clip name; None is a source without a sound.
+bool clipFor(SoundClip name, ClipId& out) {
+  switch (name) {
+    case SoundClip::None: return false;
+    case SoundClip::Coin: out = ClipId::Coin; return true;
+    case SoundClip::Complete: out = ClipId::Fanfare; return true;
+    case SoundClip::Fail: out = ClipId::Fail; return true;
+    case SoundClip::Scared: out = ClipId::ScaredHorse; return true;
+    case SoundClip::Crowd: out = ClipId::Cheer; return true;
+    case SoundClip::Hoofbeats: out = ClipId::Hoofbeats; return true;
+    case SoundClip::Whistle: out = ClipId::Whistle; return true;
+    case SoundClip::Click: out = ClipId::Click; return true;
+    case SoundClip::MenuMusic: out = ClipId::MenuMusic; return true;
+    case SoundClip::GameMusic: out = ClipId::GameMusic; return true;
+  }
   return false;
 }
 }  // namespace

@@ -17,43 +17,6 @@
 namespace hb::fe {
 namespace {
 
-MeshKind meshKind(std::string_view name) {
-  struct Entry {
-    std::string_view name;
-    MeshKind kind;
-  };
-  static constexpr Entry table[] = {
-      {"box", MeshKind::Box},       {"sphere", MeshKind::Sphere}, {"cylinder", MeshKind::Cylinder},
-      {"cone", MeshKind::Cone},     {"plane", MeshKind::Plane},   {"ring", MeshKind::Ring},
-      {"horse", MeshKind::Horse},   {"tree", MeshKind::Tree},     {"rider", MeshKind::Rider},
-      {"fence", MeshKind::Fence},   {"hurdle", MeshKind::Hurdle}, {"ramp", MeshKind::Ramp},
-      {"terrain", MeshKind::Plane},
-  };
-  for (const Entry& e : table)
-    if (e.name == name) return e.kind;
-  return MeshKind::Box;
-}
-
-uint16_t textureKind(std::string_view name) {
-  if (name.empty()) return 0;
-  if (name == "grass") return static_cast<uint16_t>(TextureKind::Grass);
-  if (name == "dirt") return static_cast<uint16_t>(TextureKind::Dirt);
-  if (name == "water") return static_cast<uint16_t>(TextureKind::Water);
-  if (name == "wood") return static_cast<uint16_t>(TextureKind::Wood);
-  if (name == "checker") return static_cast<uint16_t>(TextureKind::Checker);
-  return static_cast<uint16_t>(TextureKind::Noise);
-}
-
-ParticleKind particleKind(hb::ParticleKind k) {
-  switch (k) {
-    case hb::ParticleKind::Fire: return ParticleKind::Fire;
-    case hb::ParticleKind::Grain: return ParticleKind::Grain;
-    case hb::ParticleKind::Hearts: return ParticleKind::Hearts;
-    case hb::ParticleKind::Bubbles: return ParticleKind::Bubbles;
-    default: return ParticleKind::Dust;
-  }
-}
-
 glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
 // The camera the player sees through: the enabled main camera, else any enabled camera.
@@ -112,10 +75,10 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
       if (limit > 0.0f && d > limit) continue;
       if (d > cam->farClip + 50.0f) continue;
       DrawItem& item = out.items.emplace_back();
-      item.mesh = meshKind(mr->mesh);
+      item.mesh = mr->mesh;
       item.model = m;
       item.colour = mr->color;
-      item.texture = textureKind(mr->texture);
+      item.texture = static_cast<uint16_t>(mr->texture);
       item.uvOffset = mr->textureOffset;
       item.uvScale = mr->textureScale;
       item.castsBlob = mr->castShadow;
@@ -126,7 +89,7 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     } else if (auto* pe = dynamic_cast<ParticleEffect*>(c); pe && pe->playing) {
       ParticleEmitter& e = out.emitters.emplace_back();
       e.id = static_cast<uint32_t>(pe->id());
-      e.kind = particleKind(pe->kind);
+      e.kind = pe->kind;
       e.position = pe->object().worldPosition();
       e.rate = pe->rate;
       e.scale = pe->size;

@@ -13,6 +13,7 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/profile.h"
 #include "game/state/boot.h"
+#include "game/tags.h"
 #include "platform/core/registry.h"
 #include "platform/scene/platform_classes.h"
 
@@ -21,6 +22,7 @@ namespace hb {
 void registerGameClasses(Registry& r) {
   registerPlatformClasses(r);
   if (r.find("FirstLoadingScript")) return;
+  r.useTags<Tag>();
   r.add<FirstLoadingScript>("FirstLoadingScript");
   r.add<LoadingScript>("LoadingScript");
   r.add<AdManager>("AdManager");

@@ -87,6 +87,13 @@ const OperationInfo* ClassInfo::op(std::string_view n) const {
   return nullptr;
 }
 
+std::string Registry::readTag(const Json& j, std::string& tag) const {
+  if (!j.is_string()) return fmt::format("expected a text, found {}", jsonKind(j));
+  if (readTag_) return readTag_(j, tag);
+  tag = j.get<std::string>();
+  return {};
+}
+
 Registry& Registry::global() {
   static Registry r;
   return r;

@@ -3,6 +3,7 @@
 // in one static `reflect(ClassBuilder<T>&)` next to the class. Scene files fill fields through
 // it, UI controls call operations through it, and delayed calls look operations up in it.
 #include "platform/core/component.h"
+#include "platform/core/enum_names.h"
 #include "platform/core/ref.h"
 
 #include <fmt/format.h>
@@ -96,7 +97,15 @@ class Registry {
   // Calls an operation by name; returns "" or why it could not be called.
   static std::string call(Component& c, std::string_view op, const ArgValue& arg = {});
 
+  // The object tags scene files may use are the names of an enumeration the game registers
+  // (EnumNames<E>). Until one is registered any tag is taken, as the engine has none of its own.
+  template <typename E>
+  void useTags();
+  // Reads a scene file's tag into `tag`; returns "" or what was expected.
+  std::string readTag(const Json& j, std::string& tag) const;
+
  private:
+  std::function<std::string(const Json&, std::string&)> readTag_;
   std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
   std::map<std::type_index, ClassInfo*> byType_;
 };
@@ -196,35 +205,35 @@ struct FieldTraits<Pose> {
   static std::string text(const Pose& p);
 };
 
-// Enumerations registered with their names: specialise EnumNames<E> with a `names` array.
+// Reads a value of a named enumeration: one of its names, or the number of a named value.
 template <typename E>
-struct EnumNames;
+std::string readEnum(E& v, const Json& j) {
+  std::string all;
+  for (auto& [n, value] : EnumNames<E>::names) all += fmt::format("{}\"{}\"", all.empty() ? "" : ", ", n);
+  if (j.is_number_integer()) {
+    // Only the numbers of named values: anything else would be a value no code expects.
+    for (auto& [n, value] : EnumNames<E>::names)
+      if (j.get<int64_t>() == static_cast<int64_t>(value)) {
+        v = value;
+        return {};
+      }
+    return fmt::format("expected one of {} (or its number), found {}", all, j.dump());
+  }
+  if (j.is_string()) {
+    for (auto& [n, value] : EnumNames<E>::names)
+      if (j.get<std::string>() == n) {
+        v = value;
+        return {};
+      }
+    return fmt::format("expected one of {}, found \"{}\"", all, j.get<std::string>());
+  }
+  return fmt::format("expected a name or a number, found {}", jsonKind(j));
+}
 
 template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const char* name() { return "enumeration"; }
-  static std::string load(E& v, const Json& j, RefResolver&) {
-    std::string all;
-    for (auto& [n, value] : EnumNames<E>::names) all += fmt::format("{}\"{}\"", all.empty() ? "" : ", ", n);
-    if (j.is_number_integer()) {
-      // Only the numbers of named values: anything else would be a value no code expects.
-      for (auto& [n, value] : EnumNames<E>::names)
-        if (j.get<int64_t>() == static_cast<int64_t>(value)) {
-          v = value;
-          return {};
-        }
-      return fmt::format("expected one of {} (or its number), found {}", all, j.dump());
-    }
-    if (j.is_string()) {
-      for (auto& [n, value] : EnumNames<E>::names)
-        if (j.get<std::string>() == n) {
-          v = value;
-          return {};
-        }
-      return fmt::format("expected one of {}, found \"{}\"", all, j.get<std::string>());
-    }
-    return fmt::format("expected a name or a number, found {}", jsonKind(j));
-  }
+  static std::string load(E& v, const Json& j, RefResolver&) { return readEnum(v, j); }
   static std::string text(const E& v) {
     for (auto& [n, value] : EnumNames<E>::names)
       if (value == v) return n;
@@ -415,6 +424,16 @@ class ClassBuilder {
  private:
   ClassInfo& info_;
 };
+
+template <typename E>
+void Registry::useTags() {
+  readTag_ = [](const Json& j, std::string& tag) {
+    E value{};
+    std::string e = readEnum(value, j);
+    if (e.empty()) tag = FieldTraits<E>::text(value);
+    return e;
+  };
+}
 
 template <typename T>
 ClassInfo& Registry::add(std::string name) {

@@ -140,7 +140,12 @@ class Loader : public RefResolver {
       return j[key].get<std::string>();
     };
     if (j.contains("name")) o->setName(str("name"));
-    if (j.contains("tag")) o->setTag(str("tag"));
+    if (j.contains("tag")) {
+      std::string tag;
+      std::string e = registry_.readTag(j["tag"], tag);
+      if (!e.empty()) fail(file, ptr + "/tag", e);
+      o->setTag(std::move(tag));
+    }
     if (j.contains("layer")) {
       if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
         fail(file, ptr + "/layer", "expected a layer number 0..31");

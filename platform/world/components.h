@@ -3,6 +3,7 @@
 // animator flags and sound sources. All of it is plain data, so the game runs the same headless.
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
+#include "platform/world/visual_kinds.h"
 
 #include <glm/glm.hpp>
 
@@ -44,13 +45,13 @@ class Environment : public Component {
   static void reflect(ClassBuilder<Environment>& c);
 };
 
-// A generated mesh with a material. `mesh` names the generator: "box", "sphere", "cylinder",
-// "cone", "plane", "ring", "terrain", "horse", "tree", "rider", "fence", "hurdle", "ramp", ...
+// A generated mesh with a material; scene files name the mesh ("box", "horse", ...) and the
+// texture ("grass", "wood", ...).
 class MeshRenderer : public Component {
  public:
-  std::string mesh = "box";
+  MeshKind mesh = MeshKind::Box;
   glm::vec4 color{1.0f};
-  std::string texture;            // a generated texture: "grass", "dirt", "water", "wood", ...
+  TextureKind texture = TextureKind::None;
   glm::vec2 textureOffset{0.0f};  // the main texture offset
   glm::vec2 textureScale{1.0f};
   bool castShadow = false;
@@ -65,8 +66,6 @@ class SkinnedMesh : public MeshRenderer {
   static void reflect(ClassBuilder<SkinnedMesh>& c);
   void update() override;
 };
-
-enum class ParticleKind { Fire, Dust, Grain, Hearts, Bubbles, Sparkle };
 
 class ParticleEffect : public Component {
  public:
@@ -106,7 +105,7 @@ class Animation : public Component {
 // A sound source: the front end plays `clip` while `playing` and the source is enabled.
 class AudioSource : public Component {
  public:
-  std::string clip;  // "coin", "complete", "fail", "scared", "crowd", "hoofbeats", "whistle", "click", "menu_music", "game_music"
+  SoundClip clip = SoundClip::None;
   float volume = 1.0f;
   bool loop = false;
   bool playOnAwake = false;
@@ -139,12 +138,6 @@ class MinimapMarker : public Component {
   glm::vec4 color{1.0f, 0.3f, 0.25f, 1.0f};
   float size = 1.0f;
   static void reflect(ClassBuilder<MinimapMarker>& c);
-};
-
-template <> struct EnumNames<ParticleKind> {
-  static constexpr std::pair<const char*, ParticleKind> names[] = {
-      {"Fire", ParticleKind::Fire}, {"Dust", ParticleKind::Dust}, {"Grain", ParticleKind::Grain},
-      {"Hearts", ParticleKind::Hearts}, {"Bubbles", ParticleKind::Bubbles}, {"Sparkle", ParticleKind::Sparkle}};
 };
 
 }  // namespace hb

@@ -19,6 +19,9 @@
 #include <cstdio>
 
 using namespace hb::fe;
+using hb::MeshKind;
+using hb::ParticleKind;
+using hb::TextureKind;
 
 namespace {
 
