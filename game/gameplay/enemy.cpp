@@ -45,7 +45,7 @@ Object* childAt(Object* o, size_t i) { return o && i < o->childCount() ? o->chil
 
 void EnemyScript::reflect(ClassBuilder<EnemyScript>& c) {
   c.field("AnimalTyp", &EnemyScript::AnimalTyp)
-      .field("Handler", &EnemyScript::Handler)
+      .field("Handler", &EnemyScript::Handler, Required)
       .field("Player", &EnemyScript::Player)
       .field("HealthBar", &EnemyScript::HealthBar)
       .field("health", &EnemyScript::health)

@@ -63,54 +63,54 @@ void GameplayHandlerScript::reflect(ClassBuilder<GameplayHandlerScript>& c) {
       .field("testMode", &G::testMode)
       .field("testLevel", &G::testLevel)
       .field("cam", &G::cam)
-      .field("CMCamera", &G::CMCamera)
-      .field("MainCamera", &G::MainCamera)
+      .field("CMCamera", &G::CMCamera, Required)
+      .field("MainCamera", &G::MainCamera, Required)
       .field("HorseInternalCameras", &G::HorseInternalCameras)
       .field("CL", &G::levelObject)
       .field("curentLevel", &G::currentLevel)
-      .field("LevelsObject", &G::LevelsObject)
+      .field("LevelsObject", &G::LevelsObject, Required)
       .field("Levels", &G::Levels)
-      .field("ObjectiveDialog", &G::ObjectiveDialog)
-      .field("PauseDialog", &G::PauseDialog)
-      .field("CompleteDialog", &G::CompleteDialog)
-      .field("FailDialog", &G::FailDialog)
-      .field("RaceDialoge", &G::raceDialog)
-      .field("CheckpointDialoge", &G::checkpointDialog)
-      .field("EmergencyDialog", &G::EmergencyDialog)
+      .field("ObjectiveDialog", &G::ObjectiveDialog, Required)
+      .field("PauseDialog", &G::PauseDialog, Required)
+      .field("CompleteDialog", &G::CompleteDialog, Required)
+      .field("FailDialog", &G::FailDialog, Required)
+      .field("RaceDialoge", &G::raceDialog, Required)
+      .field("CheckpointDialoge", &G::checkpointDialog, Required)
+      .field("EmergencyDialog", &G::EmergencyDialog, Required)
       .field("isGameStart", &G::isGameStart)
-      .field("Tutorial", &G::Tutorial)
-      .field("cashText", &G::cashText)
-      .field("ObjectiveText", &G::ObjectiveText)
+      .field("Tutorial", &G::Tutorial, Required)
+      .field("cashText", &G::cashText, Required)
+      .field("ObjectiveText", &G::ObjectiveText, Required)
       .field("Objectives", &G::Objectives)
-      .field("CompleteSound", &G::CompleteSound)
-      .field("FailSound", &G::FailSound)
-      .field("CoinSound", &G::CoinSound)
+      .field("CompleteSound", &G::CompleteSound, Required)
+      .field("FailSound", &G::FailSound, Required)
+      .field("CoinSound", &G::CoinSound, Required)
       .field("GPSound", &G::GPSound)
-      .field("ScaredHorse", &G::ScaredHorse)
-      .field("CrowdCheering", &G::CrowdCheering)
+      .field("ScaredHorse", &G::ScaredHorse, Required)
+      .field("CrowdCheering", &G::CrowdCheering, Required)
       .field("MainHorse", &G::MainHorse)
       .field("HorseItems", &G::HorseItems)
-      .field("Player", &G::Player)
+      .field("Player", &G::Player, Required)
       .field("PlayerPos", &G::PlayerPos)
       .field("Rider", &G::Rider)
       .field("RiderPos", &G::RiderPos)
       .field("HorseSelectionHandler", &G::HorseSelectionHandler)
       .field("HorseSelection", &G::HorseSelection)
       .field("HorseSelectionCanvas", &G::HorseSelectionCanvas)
-      .field("HorseName", &G::HorseName)
+      .field("HorseName", &G::HorseName, Required)
       .field("HorseNameDialog", &G::HorseNameDialog)
       .field("Opponent", &G::Opponent)
       .field("Opponents", &G::Opponents)
       .field("WhistleHorse", &G::WhistleHorse)
       .field("GameplayCanvas", &G::GameplayCanvas)
-      .field("GameplayButtons", &G::GameplayButtons)
-      .field("btns", &G::buttons)
-      .field("HealthText", &G::HealthText)
-      .field("StaminaText", &G::StaminaText)
-      .field("ExpereienceText", &G::experienceText)
-      .field("HealthBar", &G::HealthBar)
-      .field("StaminaBar", &G::StaminaBar)
-      .field("ExpereinceBar", &G::experienceBar)
+      .field("GameplayButtons", &G::GameplayButtons, Required)
+      .field("btns", &G::buttons, Required)
+      .field("HealthText", &G::HealthText, Required)
+      .field("StaminaText", &G::StaminaText, Required)
+      .field("ExpereienceText", &G::experienceText, Required)
+      .field("HealthBar", &G::HealthBar, Required)
+      .field("StaminaBar", &G::StaminaBar, Required)
+      .field("ExpereinceBar", &G::experienceBar, Required)
       .field("Experience", &G::Experience)
       .field("SpeedHighlight", &G::SpeedHighlight)
       .field("Horsefeeding", &G::Horsefeeding)
@@ -167,7 +167,7 @@ void GameplayHandlerScript::start() {
   EngineServices& e = engine();
   ProgressStore& store = *e.store;
 
-  MainCamera->setEnabled(false);
+  if (Camera* camera = MainCamera.get()) camera->setEnabled(false);
   e.clock.speed = 1.0f;
 
   Levels.clear();
@@ -184,7 +184,7 @@ void GameplayHandlerScript::start() {
     camera->layerCullDistances[10] = 100.0f;
     camera->layerCullDistances[11] = 50.0f;
   }
-  MainCamera->setEnabled(false);
+  if (Camera* camera = MainCamera.get()) camera->setEnabled(false);
 
   if (Testing) keys::set(store, keys::CurrentLevel, testLevel);
 
@@ -200,14 +200,15 @@ void GameplayHandlerScript::start() {
   isGameStart = false;
 
   std::string cash = fmt::format(" {}", keys::get(store, keys::Cash));
-  for (auto& t : cashText) t->text = cash;
+  for (auto& t : cashText)
+    if (Text* shown = t.get()) shown->text = cash;
 
   health = currenthealth = keys::get(store, keys::HealthGameplay);
 
   Experience = keys::get(store, keys::Experience);
   float total = keys::get(store, keys::TotalExperience);
-  experienceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
-  experienceText->text = fmt::format("{} / {}", Experience, total);
+  if (Image* bar = experienceBar.get()) bar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  if (Text* shown = experienceText.get()) shown->text = fmt::format("{} / {}", Experience, total);
 
   // Scene data with fewer than twenty entries is a scene fault: it is reported and the level
   // goes on without the missing piece rather than reading past the end.
@@ -225,10 +226,12 @@ void GameplayHandlerScript::start() {
   } else {
     log::error(kTag, "LevelsObject has no level object for level {} (it has {})", currentLevel, Levels.size());
   }
-  if (index < Objectives.size()) ObjectiveText->text = Objectives[index];
+  if (index < Objectives.size()) {
+    if (Text* shown = ObjectiveText.get()) shown->text = Objectives[index];
+  }
   else log::error(kTag, "Objectives has no text for level {} (it has {})", currentLevel, Objectives.size());
 
-  Player->setActive(true);
+  setActive(Player, true);
   if (Object* horse = Player.get()) {
     if (index < PlayerPos.size()) {
       horse->setWorldPosition(PlayerPos[index].position);
@@ -247,7 +250,7 @@ void GameplayHandlerScript::start() {
   if (AudioSource* gp = GPSound.get()) gp->object().setActive(keys::get(store, keys::Sound) == 0);
 
   setActive(GameplayButtons, false);
-  HorseName->text = keys::get(store, keys::HorseName);
+  if (Text* shown = HorseName.get()) shown->text = keys::get(store, keys::HorseName);
 
   // What this level adds to set-up.
   const LevelDefinition& level = rules();
@@ -304,14 +307,14 @@ void GameplayHandlerScript::showSecondDialog(const Ref<Object>& dialog) {
 }
 
 void GameplayHandlerScript::ObjectiveOkBtnClicked() {
-  MainCamera->setEnabled(true);
+  if (Camera* camera = MainCamera.get()) camera->setEnabled(true);
   setActive(ObjectiveDialog, false);
   setActive(GameplayButtons, true);
   isGameStart = true;
   setActive(cam, true);
   if (Object* horse = Player.get()) setOrbitAngle(*horse);
   setActive(childOf(levelObject, 0), false);
-  MainCamera->setEnabled(true);
+  if (Camera* camera = MainCamera.get()) camera->setEnabled(true);
   applyAcknowledgement();
 }
 
@@ -351,8 +354,9 @@ void GameplayHandlerScript::applyAcknowledgement() {
 
 void GameplayHandlerScript::OkBtnClicked() {
   freezeHorse(false);
+  Object* rigObject = CMCamera.get();
   if (Object* horse = Player.get())
-    if (auto* rig = CMCamera.get() ? CMCamera->get<OrbitCameraRig>() : nullptr) {
+    if (auto* rig = rigObject ? rigObject->get<OrbitCameraRig>() : nullptr) {
       Object* target = horse->child(6);
       rig->Follow = target;
       rig->LookAt = target;
@@ -367,7 +371,8 @@ void GameplayHandlerScript::OkBtnClicked() {
 }
 
 void GameplayHandlerScript::Run() {
-  auto* controller = Player.get() ? Player->get<AnimalController>() : nullptr;
+  Object* horse = Player.get();
+  auto* controller = horse ? horse->get<AnimalController>() : nullptr;
   if (RunBtnVal == 0) {
     if (controller) controller->SetSpeedSet(rules().runSpeedSet);
     RunBtnVal = 1;

@@ -32,16 +32,16 @@ float ratio(float part, float whole) { return whole > 0.0f ? part / whole : 0.0f
 
 void GameplayHandlerScript::AddHealth(float h) {
   currenthealth = std::min(currenthealth + h, health);
-  HealthBar->setFillAmount(ratio(currenthealth, health));
-  HealthText->text = fmt::format("{} / {}", currenthealth, health);
+  if (Image* bar = HealthBar.get()) bar->setFillAmount(ratio(currenthealth, health));
+  if (Text* shown = HealthText.get()) shown->text = fmt::format("{} / {}", currenthealth, health);
 }
 
 void GameplayHandlerScript::DamageCall(float h) {
   // A hit that leaves exactly 2 keeps the horse going; the next one ends the ride.
   if (currenthealth > 2.0f) {
     currenthealth -= h;
-    HealthBar->setFillAmount(ratio(currenthealth, health));
-    HealthText->text = fmt::format("{} / {}", currenthealth, health);
+    if (Image* bar = HealthBar.get()) bar->setFillAmount(ratio(currenthealth, health));
+    if (Text* shown = HealthText.get()) shown->text = fmt::format("{} / {}", currenthealth, health);
     setActive(DamageEffect, true);
     invoke("DamageEffectCall", 0.3f);
     if (currenthealth < 2.0f) GameFail();
@@ -74,14 +74,15 @@ void GameplayHandlerScript::AddExperience(float h) {
   } else {
     Experience += h;
   }
-  experienceBar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
-  experienceText->text = fmt::format("{} / {}", Experience, total);
+  if (Image* bar = experienceBar.get()) bar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
+  if (Text* shown = experienceText.get()) shown->text = fmt::format("{} / {}", Experience, total);
   keys::set(store, keys::Experience, Experience);
 }
 
 void GameplayHandlerScript::showCash(int cash) {
   std::string text = fmt::format("{}", cash);
-  for (auto& t : cashText) t->text = text;
+  for (auto& t : cashText)
+    if (Text* shown = t.get()) shown->text = text;
 }
 
 void GameplayHandlerScript::AddCash(int Val) {

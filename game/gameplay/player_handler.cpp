@@ -66,7 +66,8 @@ void PlayerHandlerScript::start() {
 }
 
 bool PlayerHandlerScript::staminaEmpty() const {
-  Image* bar = Handler ? Handler->StaminaBar.get() : nullptr;
+  GameplayHandlerScript* h = Handler.get();
+  Image* bar = h ? h->StaminaBar.get() : nullptr;
   return bar && bar->fillAmount() <= 0.0f;
 }
 
@@ -109,7 +110,8 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
     // Checkpoint pay-outs go straight to the store and to this component's own cash widgets.
     int cash = keys::add(*e.store, keys::Cash, 100);
     std::string text = fmt::format("{}", cash);
-    for (auto& t : cashText) t->text = text;
+    for (auto& t : cashText)
+      if (Text* shown = t.get()) shown->text = text;
   }
   if (tag == "JumpStop") {
     other->setActive(false);
@@ -164,14 +166,17 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
 }
 
 void PlayerHandlerScript::setTutorialText(const char* text) {
-  Object* holder = childOf(Handler ? Handler->Tutorial.get() : nullptr, 4);
+  GameplayHandlerScript* h = Handler.get();
+  Object* holder = childOf(h ? h->Tutorial.get() : nullptr, 4);
   Text* t = holder ? holder->getInChildren<Text>() : nullptr;
   if (t) t->text = text;
   else log::error(kTag, "the tutorial overlay has no text at child 4");
 }
 
 void PlayerHandlerScript::tutorialStep(Object& marker) {
-  GameplayHandlerScript& h = *Handler;
+  GameplayHandlerScript* handler = Handler.get();
+  if (!handler) return;
+  GameplayHandlerScript& h = *handler;
   Object* content = childOf(h.levelObject, 1);
   const std::string& name = marker.name();
   if (name == "1") {
@@ -202,7 +207,7 @@ void PlayerHandlerScript::CompleteEventCall() {
   if (Handler && !Handler.get()->claimCompletion(GameplayHandlerScript::CompletionStep::Comp, "the complete event"))
     return;
   setActive(BlackImg.get(), true);
-  if (Handler) setActive(Handler->GameplayButtons.get(), false);
+  if (GameplayHandlerScript* h = Handler.get()) setActive(h->GameplayButtons.get(), false);
   invoke("BlackImgFalse", 2.0f);
   invoke("GameComplete", 1.0f);
 }
@@ -226,29 +231,30 @@ void PlayerHandlerScript::ChildOn() {
 void PlayerHandlerScript::BlackImgFalse() { setActive(BlackImg.get(), false); }
 
 void PlayerHandlerScript::GameComplete() {
-  if (Handler) Handler->invoke("Comp", 1.0f);
+  if (GameplayHandlerScript* h = Handler.get()) h->invoke("Comp", 1.0f);
 }
 
 void PlayerHandlerScript::DamageEnd() {
-  if (Handler) setActive(Handler->DamageEffect.get(), false);
+  if (GameplayHandlerScript* h = Handler.get()) setActive(h->DamageEffect.get(), false);
 }
 
 void PlayerHandlerScript::ToturialEnd() {
-  if (Handler) setActive(childOf(Handler->Tutorial, 4), false);
+  if (GameplayHandlerScript* h = Handler.get()) setActive(childOf(h->Tutorial, 4), false);
 }
 
 void PlayerHandlerScript::TutorialComplete() {
-  if (Handler) Handler->GameComplete();
+  if (GameplayHandlerScript* h = Handler.get()) h->GameComplete();
 }
 
 void PlayerHandlerScript::PowerBtnTutorialClicked() { invoke("RigidBodyKinematicFalse", 1.0f); }
 
 void PlayerHandlerScript::RigidBodyKinematicFalse() {
-  if (!Handler) return;
-  Object* pieces = childOf(childOf(childOf(Handler->levelObject, 1), 3), 0);
+  GameplayHandlerScript* h = Handler.get();
+  if (!h) return;
+  Object* pieces = childOf(childOf(childOf(h->levelObject, 1), 3), 0);
   if (pieces)
     for (auto& piece : pieces->children()) gameplay::setBodyKinematic(*piece, false);
-  setActive(childOf(childOf(Handler->levelObject, 1), 3), true);
+  setActive(childOf(childOf(h->levelObject, 1), 3), true);
   setTutorialText("Tutorial Complete.");
   scheduleTutorialComplete();
 }
