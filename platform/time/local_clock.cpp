@@ -23,8 +23,10 @@ uint64_t LocalClock::nowTicks() const {
 }
 
 uint64_t LocalClock::millisecondsSince(uint64_t stamp) const {
-  uint64_t now = nowTicks();
-  return now > stamp ? (now - stamp) / 10'000ull : 0;
+  // Unsigned on purpose: a stamp later than now (the clock was set back) wraps round to a huge
+  // span, so a daily timer counts as run out instead of locking the player out until the clock
+  // catches up with the stamp.
+  return (nowTicks() - stamp) / 10'000ull;
 }
 
 }  // namespace hb

@@ -17,7 +17,8 @@ class LocalClock {
   // Pins the clock to a fixed reading (shifts still apply); nullopt follows the system again.
   void pin(std::optional<uint64_t> ticks) { pinned_ = ticks; }
 
-  // Whole milliseconds from `stamp` to now; 0 when the stamp lies in the future.
+  // Whole milliseconds from `stamp` to now, taken as the unsigned 64-bit tick difference: a
+  // stamp in the future (the clock was set back) gives a span far longer than any period.
   uint64_t millisecondsSince(uint64_t stamp) const;
 
  private:

@@ -69,11 +69,35 @@ TEST(LocalClockTest, MillisecondsSinceAStamp) {
       {10'000, 1},
       {static_cast<int64_t>(kSecond) * 90, 90'000},
       {static_cast<int64_t>(kDay), 86'400'000},
-      {-static_cast<int64_t>(kSecond), 0},  // a stamp in the future
+      // A stamp in the future: the unsigned difference wraps round.
+      {-static_cast<int64_t>(kSecond), (0ull - kSecond) / 10'000},
   };
   for (const Case& k : cases) {
     c.pin(stamp + k.later);
     EXPECT_EQ(c.millisecondsSince(stamp), k.ms) << k.later;
+  }
+}
+
+TEST(LocalClockTest, AClockSetBackMakesADailyTimerReady) {
+  // The daily timers are ready once more than 1440 minutes have passed since their stamp.
+  const uint64_t dayMs = 1440ull * 60'000;
+  const uint64_t stamp = 638000000000000000ull;
+  struct Case {
+    int64_t nowFromStamp;  // seconds
+    bool ready;
+  };
+  const Case cases[] = {
+      {0, false},
+      {86'399, false},
+      {86'401, true},
+      {-1, true},           // the player set the clock back a second after a collection
+      {-86'400 * 30, true}, // or a month
+  };
+  for (const Case& k : cases) {
+    LocalClock c;
+    c.pin(stamp);
+    c.shiftSeconds(k.nowFromStamp);
+    EXPECT_EQ(c.millisecondsSince(stamp) > dayMs, k.ready) << k.nowFromStamp << " s";
   }
 }
 
