@@ -19,7 +19,7 @@
 //   game goes on with a fresh store.
 // - Nothing throws. The store is used from the main thread only.
 //
-// Quitting on SIGINT/SIGTERM: SQLite must not be touched inside a signal handler. The app
+// Quitting on SIGINT/SIGTERM/SIGHUP: SQLite must not be touched inside a signal handler. The app
 // installs `installQuitSignalHandlers()` (platform/store/quit_signal.h), whose handler only
 // sets an atomic flag; the frame loop checks `quitSignal()` and then calls
 // `ProgressStore::flushAll()` (or closes its store) and leaves the loop normally.

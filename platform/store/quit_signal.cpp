@@ -26,8 +26,9 @@ bool installQuitSignalHandlers() {
   sa.sa_handler = onQuitSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  bool ok = sigaction(SIGINT, &sa, nullptr) == 0;
-  ok = sigaction(SIGTERM, &sa, nullptr) == 0 && ok;
+  bool ok = true;
+  // SIGHUP too: a closed terminal or a logged-out session ends the game like SIGTERM does.
+  for (int sig : kQuitSignals) ok = sigaction(sig, &sa, nullptr) == 0 && ok;
   return ok;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Quitting on SIGINT/SIGTERM without losing progress.
+// Quitting on SIGINT, SIGTERM or SIGHUP without losing progress.
 //
 // SQLite (like almost everything) must not be called from a signal handler, so the handler
 // only records which signal came, in a lock-free atomic. The frame loop looks at it once a
@@ -13,9 +13,14 @@
 //
 // The first signal only asks; a second one of the same kind ends the process at once (the
 // handler puts back the default action), and the last completed flush is still on disk.
+#include <csignal>
+
 namespace hb {
 
-// Installs the handlers for SIGINT and SIGTERM. Returns false when the system refused.
+// The signals that ask the game to quit (and save first).
+inline constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs the handlers for the quit signals. Returns false when the system refused.
 bool installQuitSignalHandlers();
 // The signal that asked the game to quit, or 0.
 int quitSignal();

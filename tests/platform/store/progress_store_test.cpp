@@ -450,27 +450,30 @@ TEST(ProgressStore, CreatesAMissingDataFolder) {
 
 // ---- quitting on a signal ------------------------------------------------------------------
 
-TEST(ProgressStore, ASignalOnlySetsTheFlagAndTheLoopSavesBeforeLeaving) {
-  ScratchDir dir;
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    installQuitSignalHandlers();
-    auto result = ProgressStore::open(dir.path());
-    if (!result.store) _exit(10);
-    result.store->setInt("Cash", 1234);
-    raise(SIGTERM);  // the handler returns; the process goes on
-    int code = quitSignal() == SIGTERM ? 0 : 11;
-    if (!ProgressStore::flushAll()) code = 12;
-    if (code == 0) raise(SIGTERM);  // the second one ends the process at once
-    _exit(code == 0 ? 13 : code);
+TEST(ProgressStore, AQuitSignalOnlySetsTheFlagAndTheLoopSavesBeforeLeaving) {
+  for (int sig : kQuitSignals) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      installQuitSignalHandlers();
+      auto result = ProgressStore::open(dir.path());
+      if (!result.store) _exit(10);
+      result.store->setInt("Cash", 1234);
+      raise(sig);  // the handler returns; the process goes on
+      int code = quitSignal() == sig ? 0 : 11;
+      if (!ProgressStore::flushAll()) code = 12;
+      if (code == 0) raise(sig);  // the second one ends the process at once
+      _exit(code == 0 ? 13 : code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    auto store = openOrFail(dir.path());
+    EXPECT_EQ(store->getInt("Cash"), 1234);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  auto store = openOrFail(dir.path());
-  EXPECT_EQ(store->getInt("Cash"), 1234);
 }
 
 }  // namespace
