@@ -5,7 +5,10 @@
 #include "platform/core/log.h"
 #include "platform/scene/dump.h"
 #include "platform/scene/install_physics.h"
+#include "platform/store/folder_lock.h"
 #include "platform/store/quit_signal.h"
+
+#include <fmt/core.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,12 +35,33 @@ GameApp::~GameApp() { shutDown(); }
 
 std::string GameApp::setUp() {
   dataDir_ = resolveDataDir(options_.dataDir);
-  auto opened = ProgressStore::open(dataDir_);
-  if (!opened.error.empty()) return opened.error;
-  store_ = std::move(opened.store);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir_, ec);
+  if (ec || !std::filesystem::is_directory(dataDir_, ec)) {
+    return fmt::format("cannot use the data folder {}: {}",
+                       dataDir_.string(), ec ? ec.message() : "it is not a folder");
+  }
+  // The log first, so whatever the store finds at start (a damaged file kept aside) is in it.
   if (!log::openFile((dataDir_ / "hoofbeat.log").string()))
     log::warn("app", "cannot write the log file in {}", dataDir_.string());
   log::info("app", "data folder {}", dataDir_.string());
+
+  folderLock_ = FolderLock::take(dataDir_);
+  if (folderLock_.outcome() == FolderLock::Outcome::Taken) {
+    log::error("app", "another game holds the lock on {}", dataDir_.string());
+    return "Hoofbeat is already running with this data folder";
+  }
+  if (folderLock_.outcome() == FolderLock::Outcome::Failed) {
+    // A folder that cannot be locked (a network share without locks) is still played in.
+    log::warn("app", "{}; a second game on this folder would not be stopped", folderLock_.error());
+  }
+
+  auto opened = ProgressStore::open(dataDir_);
+  if (!opened.error.empty()) {
+    log::error("app", "{}", opened.error);
+    return opened.error;
+  }
+  store_ = std::move(opened.store);
 
   // Nobody can see or close an ad in a headless run or a script, so nothing is ready there
   // unless asked for.

@@ -6,6 +6,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/links.h"
 #include "platform/services/local_ads.h"
+#include "platform/store/folder_lock.h"
 #include "platform/store/progress_store.h"
 
 #include <filesystem>
@@ -39,6 +40,8 @@ class GameApp {
  private:
   AppOptions options_;
   std::filesystem::path dataDir_;
+  // Held for the whole run, released after the store has closed.
+  FolderLock folderLock_;
   std::unique_ptr<ProgressStore> store_;
   std::unique_ptr<LocalAdService> ads_;
   std::unique_ptr<LocalAnalyticsService> analytics_;
