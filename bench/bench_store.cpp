@@ -1,11 +1,16 @@
-// Progress store costs: gets and sets run on the frame loop many times a frame, a flush at
-// most every half second. Goals: a get or a set under 100 ns, a flush of 100 keys under 1 ms.
+// Progress store costs: gets and sets run on the frame loop many times a frame, a save at most
+// every half second. Goals: a get or a set under 100 ns; the frame's share of saving 100 keys
+// (the snapshot handed to the writer thread) under 0.05 ms. The commit itself runs on the
+// writer thread and is measured apart: it is what a scene change or quit waits for.
+//
+//   cmake --build build/release --target bench_store && build/release/bench/bench_store
 #include "platform/store/progress_store.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,8 +90,27 @@ void BM_SetFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFloat);
 
-// Sets 100 keys and flushes them in one transaction; arg 1 = power-safe sync (the default).
-void BM_Flush100DirtyKeys(benchmark::State& state) {
+// The frame thread's cost of saving 100 changed keys: the due tick that snapshots them and hands
+// them to the writer. Only the tick is timed; the commit is awaited outside the timing, so each
+// tick finds the writer idle as it does in the game (one save every half second).
+void BM_FrameCostOf100KeySave(benchmark::State& state) {
+  BenchStore b;
+  int v = 0;
+  for (auto _ : state) {
+    ++v;
+    for (const std::string& name : b.names) b.store->setInt(name, v);
+    auto start = std::chrono::steady_clock::now();
+    b.store->tick(1.0);  // more than the interval: due
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (!b.store->waitForWrites()) state.SkipWithError("commit failed");
+  }
+}
+BENCHMARK(BM_FrameCostOf100KeySave)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The commit of 100 changed keys in one transaction, as a scene change waits for it (flush:
+// snapshot, hand over, wait). Arg 1 = power-safe sync (the default), 0 = synchronous=NORMAL.
+void BM_Commit100Keys(benchmark::State& state) {
   BenchStore b(state.range(0) != 0);
   int v = 0;
   for (auto _ : state) {
@@ -95,6 +119,6 @@ void BM_Flush100DirtyKeys(benchmark::State& state) {
     if (!b.store->flush()) state.SkipWithError("flush failed");
   }
 }
-BENCHMARK(BM_Flush100DirtyKeys)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Commit100Keys)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

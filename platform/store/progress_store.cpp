@@ -1,18 +1,26 @@
 #include "platform/store/progress_store.h"
 
 #include "platform/core/log.h"
+#include "platform/store/quit_signal.h"
 
 #include <fmt/core.h>
 #include <sqlite3.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -375,8 +383,169 @@ std::unique_ptr<ProgressStore> ProgressStore::inMemory() {
   return store;
 }
 
+// The writer thread: it owns the open file from the moment the store is open, takes the
+// snapshots the frame thread hands it, in order, and commits them. A snapshot it could not
+// commit stays in its batch; later snapshots are merged into the batch (a later value of a key
+// replaces the earlier one), so the file only ever moves forward through the snapshots.
+class ProgressStore::Writer {
+ public:
+  struct Change {
+    std::string key;
+    Type type = Type::Int;
+    int i = 0;
+    float f = 0.f;
+    std::string s;
+  };
+
+  Writer(std::unique_ptr<Db> db, fs::path file) : db_(std::move(db)), file_(std::move(file)) {
+    // The quit signals go to the frame thread, whose loop saves and leaves; the writer thread
+    // blocks them, and a new thread starts with its creator's mask.
+    sigset_t quit, old;
+    sigemptyset(&quit);
+    for (int sig : kQuitSignals) sigaddset(&quit, sig);
+    pthread_sigmask(SIG_BLOCK, &quit, &old);
+    thread_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  // Frame thread: queues a snapshot and returns its number. Only moves the vector under the lock.
+  std::uint64_t hand(std::vector<Change> changes) {
+    std::uint64_t seq;
+    {
+      std::lock_guard lock(mutex_);
+      if (!changes.empty()) queued_.push_back(std::move(changes));
+      seq = ++handed_;
+    }
+    wake_.notify_one();
+    return seq;
+  }
+
+  // Waits until snapshot `seq` (and every one before it) has been tried; true when committed.
+  bool waitFor(std::uint64_t seq) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return attempted_ >= seq; });
+    return committed_ >= seq;
+  }
+  bool waitForAll() {
+    std::uint64_t seq;
+    {
+      std::lock_guard lock(mutex_);
+      seq = handed_;
+    }
+    return waitFor(seq);
+  }
+
+  bool allCommitted() const {
+    std::lock_guard lock(mutex_);
+    return committed_ == handed_;
+  }
+  bool failing() const { return failing_.load(std::memory_order_relaxed); }
+  // Keys in the batch after the last try: what a failed commit left unsaved.
+  std::size_t unsavedKeys() const {
+    std::lock_guard lock(mutex_);
+    return unsaved_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || handed_ > attempted_; });
+      if (handed_ == attempted_) break;  // stopping, and everything handed over was tried
+      std::vector<std::vector<Change>> taken;
+      taken.swap(queued_);
+      const std::uint64_t upTo = handed_;
+      lock.unlock();
+
+      for (auto& snapshot : taken) {
+        for (Change& c : snapshot) {
+          auto [it, added] = index_.try_emplace(c.key, batch_.size());
+          if (added) batch_.push_back(std::move(c));
+          else batch_[it->second] = std::move(c);
+        }
+      }
+      const bool ok = batch_.empty() || commit();
+      if (ok) {
+        batch_.clear();
+        index_.clear();
+      }
+
+      lock.lock();
+      attempted_ = upTo;
+      if (ok) committed_ = upTo;
+      unsaved_ = batch_.size();
+      done_.notify_all();
+    }
+  }
+
+  // Writes the batch in one transaction.
+  bool commit() {
+    sqlite3* db = db_->handle;
+    auto stepReset = [](sqlite3_stmt* st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    int rc = stepReset(db_->begin);
+    bool inTransaction = rc == SQLITE_OK;
+    for (std::size_t n = 0; rc == SQLITE_OK && n < batch_.size(); ++n) {
+      const Change& c = batch_[n];
+      sqlite3_stmt* st = db_->upsert;
+      sqlite3_bind_text(st, 1, c.key.data(), static_cast<int>(c.key.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, typeName(c.type), -1, SQLITE_STATIC);
+      switch (c.type) {
+        case Type::Int: sqlite3_bind_int64(st, 3, c.i); break;
+        case Type::Float: sqlite3_bind_double(st, 3, static_cast<double>(c.f)); break;
+        case Type::String: sqlite3_bind_text(st, 3, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC); break;
+      }
+      rc = stepReset(st);
+      sqlite3_clear_bindings(st);
+    }
+    if (rc == SQLITE_OK) rc = stepReset(db_->commit);
+    if (rc != SQLITE_OK) {
+      std::string reason = sqliteReason(db, rc);
+      if (inTransaction && !sqlite3_get_autocommit(db)) stepReset(db_->rollback);
+      if (!failing_.load(std::memory_order_relaxed)) {
+        log::warn(kTag, "could not save progress to {}: {}; will try again", file_.string(), reason);
+      }
+      failing_.store(true, std::memory_order_relaxed);
+      return false;
+    }
+    if (failing_.load(std::memory_order_relaxed)) log::info(kTag, "progress saved to {} again", file_.string());
+    failing_.store(false, std::memory_order_relaxed);
+    return true;
+  }
+
+  // Owned by the writer thread alone.
+  std::unique_ptr<Db> db_;
+  const fs::path file_;
+  std::vector<Change> batch_;
+  std::unordered_map<std::string, std::size_t> index_;
+  std::atomic<bool> failing_{false};
+
+  // Shared, under the mutex.
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::vector<Change>> queued_;
+  std::uint64_t handed_ = 0, attempted_ = 0, committed_ = 0;
+  std::size_t unsaved_ = 0;
+  bool stop_ = false;
+
+  std::thread thread_;  // last: it starts once everything above is ready
+};
+
 ProgressStore::ProgressStore(std::unique_ptr<Db> db, fs::path file, StoreOptions options)
-    : db_(std::move(db)), file_(std::move(file)), options_(options) {
+    : file_(std::move(file)), options_(options) {
+  if (db) writer_ = std::make_unique<Writer>(std::move(db), file_);
   openStores().push_back(this);
 }
 
@@ -392,7 +561,11 @@ bool ProgressStore::flushAll() {
   return ok;
 }
 
-bool ProgressStore::isOpen() const { return memoryOnly_ || db_ != nullptr; }
+bool ProgressStore::isOpen() const { return memoryOnly_ || writer_ != nullptr; }
+
+bool ProgressStore::hasUnsavedChanges() const {
+  return !dirty_.empty() || (writer_ && !writer_->allCommitted());
+}
 
 const ProgressStore::Slot* ProgressStore::find(std::string_view key, Type type) const {
   auto it = map_.find(key);
@@ -474,65 +647,50 @@ std::vector<ProgressStore::Entry> ProgressStore::dump() const {
 
 void ProgressStore::tick(double realSeconds) {
   if (realSeconds > 0 && std::isfinite(realSeconds)) now_ += realSeconds;
-  if (!dirty_.empty() && now_ - dirtySince_ >= options_.flushInterval) flush();
+  const bool due = !dirty_.empty() && now_ - dirtySince_ >= options_.flushInterval;
+  // After a failed commit, one retry an interval rather than one every frame.
+  const bool retry = writer_ && writer_->failing() && now_ - lastHandOver_ >= options_.flushInterval;
+  if (due || retry) {
+    if (memoryOnly_) flush();
+    else handOver();
+  }
+}
+
+std::uint64_t ProgressStore::handOver() {
+  std::vector<Writer::Change> changes;
+  changes.reserve(dirty_.size());
+  for (auto* entry : dirty_) {
+    const Slot& slot = entry->second;
+    changes.push_back({entry->first, slot.type, slot.i, slot.f, slot.type == Type::String ? slot.s : std::string()});
+    entry->second.dirty = false;
+  }
+  dirty_.clear();
+  lastHandOver_ = now_;
+  return writer_->hand(std::move(changes));
 }
 
 bool ProgressStore::flush() {
-  if (dirty_.empty()) return true;
   if (memoryOnly_) {
     for (auto* entry : dirty_) entry->second.dirty = false;
     dirty_.clear();
     return true;
   }
-  if (!db_) return false;  // closed: nothing can be saved any more
+  if (!writer_) return dirty_.empty();  // closed: nothing can be saved any more
+  if (dirty_.empty() && !writer_->failing() && writer_->allCommitted()) return true;
+  return writer_->waitFor(handOver());
+}
 
-  sqlite3* db = db_->handle;
-  auto stepReset = [](sqlite3_stmt* st) {
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-  };
-  int rc = stepReset(db_->begin);
-  bool inTransaction = rc == SQLITE_OK;
-  for (std::size_t n = 0; rc == SQLITE_OK && n < dirty_.size(); ++n) {
-    const auto& [key, slot] = *dirty_[n];
-    sqlite3_stmt* st = db_->upsert;
-    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, typeName(slot.type), -1, SQLITE_STATIC);
-    switch (slot.type) {
-      case Type::Int: sqlite3_bind_int64(st, 3, slot.i); break;
-      case Type::Float: sqlite3_bind_double(st, 3, static_cast<double>(slot.f)); break;
-      case Type::String:
-        sqlite3_bind_text(st, 3, slot.s.data(), static_cast<int>(slot.s.size()), SQLITE_STATIC);
-        break;
-    }
-    rc = stepReset(st);
-    sqlite3_clear_bindings(st);
-  }
-  if (rc == SQLITE_OK) rc = stepReset(db_->commit);
-  if (rc != SQLITE_OK) {
-    std::string reason = sqliteReason(db, rc);
-    if (inTransaction && !sqlite3_get_autocommit(db)) stepReset(db_->rollback);
-    if (!failing_) {
-      log::warn(kTag, "could not save progress to {}: {}; will try again", file_.string(), reason);
-    }
-    failing_ = true;
-    dirtySince_ = now_;  // wait one interval before the next try rather than every frame
-    return false;
-  }
-  if (failing_) log::info(kTag, "progress saved to {} again", file_.string());
-  failing_ = false;
-  for (auto* entry : dirty_) entry->second.dirty = false;
-  dirty_.clear();
-  return true;
+bool ProgressStore::waitForWrites() {
+  if (!writer_) return dirty_.empty();
+  return writer_->waitForAll();
 }
 
 void ProgressStore::close() {
-  if (!db_) return;
+  if (!writer_) return;
   if (!flush()) {
-    log::warn(kTag, "closing {} with {} unsaved key(s)", file_.string(), dirty_.size());
+    log::warn(kTag, "closing {} with {} unsaved key(s)", file_.string(), writer_->unsavedKeys());
   }
-  db_.reset();
+  writer_.reset();
 }
 
 }  // namespace hb

@@ -4,11 +4,16 @@
 //
 // Contract:
 // - Reads come from memory. A set is visible to every later get at once.
-// - Sets mark their key dirty; `tick` (called once a frame by the game loop) writes the dirty
-//   keys in one transaction once the oldest of them is `flushInterval` seconds old, so a crash
-//   or a power cut loses at most that much progress. `flush` writes them now; the app calls it
-//   at a scene change, when the window loses focus and on quit. `close` and the destructor
-//   flush too.
+// - Sets mark their key dirty. Saving is split in two: the frame thread only takes a snapshot of
+//   the dirty keys and hands it to the store's writer thread, which commits it in one
+//   transaction. `tick` (called once a frame by the game loop) hands over the dirty keys once
+//   the oldest of them is `flushInterval` seconds old, so a crash or a power cut loses at most
+//   that much progress, and the frame never waits for the disk. `flush` hands them over now and
+//   waits until they are committed; the app calls it at a scene change, when the window loses
+//   focus and on quit. `close` and the destructor flush too.
+// - Snapshots are committed in the order they were taken: a later one never lands before an
+//   earlier one. A snapshot whose commit failed stays with the writer and goes into the next
+//   commit together with the later ones.
 // - The file is one SQLite database, `progress.db` in the data folder, in WAL mode, with the
 //   table `prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('int','float',
 //   'string')), value)`. Players and testers may read or seed it with the sqlite3 tool while
@@ -17,7 +22,8 @@
 // - A value of another type under a key reads as the caller's default.
 // - A damaged file is moved aside (kept, never deleted), a warning names both paths, and the
 //   game goes on with a fresh store.
-// - Nothing throws. The store is used from the main thread only.
+// - Nothing throws. The store is used from the main thread only; only its writer thread touches
+//   the file once it is open.
 //
 // Quitting on SIGINT/SIGTERM/SIGHUP: SQLite must not be touched inside a signal handler. The app
 // installs `installQuitSignalHandlers()` (platform/store/quit_signal.h), whose handler only
@@ -43,8 +49,9 @@ struct StoreOptions {
   // when the process is killed or crashes, but a power cut may lose the flushes since the last
   // checkpoint. The progress promise is "at most a second lost to a power cut", so true.
   bool powerSafe = true;
-  // How long a flush waits for another program (a tester's sqlite3) that holds the write lock
-  // before it gives up and tries again later. Kept short: flushes run on the frame loop.
+  // How long a commit waits for another program (a tester's sqlite3) that holds the write lock
+  // before it gives up and tries again later. Kept short: a flush at a scene change or on quit
+  // waits for it.
   int busyTimeoutMs = 100;
 };
 
@@ -88,15 +95,21 @@ class ProgressStore {
   // Every key with its type and value, sorted by key, for debugging.
   std::vector<Entry> dump() const;
 
-  // Called once a frame with the real (unscaled) frame time: flushes when due.
+  // Called once a frame with the real (unscaled) frame time: hands the dirty keys to the writer
+  // when due, and after a failed commit asks it to try again once an interval has passed.
   void tick(double realSeconds);
-  // Writes every dirty key in one transaction. On failure the keys stay dirty and the next
-  // tick after the interval tries again; returns false and logs one warning per failure streak.
+  // Hands every dirty key to the writer and waits until everything handed over so far is
+  // committed. On failure the changes stay with the writer, which tries again at the next
+  // snapshot or retry; returns false and logs one warning per failure streak.
   bool flush();
+  // Waits until everything already handed to the writer has been tried, without handing over
+  // the dirty keys; true when all of it is on disk. For tests and benchmarks.
+  bool waitForWrites();
   // Flushes and closes the file. Gets keep answering from memory; later sets are not saved.
   void close();
 
-  bool hasUnsavedChanges() const { return !dirty_.empty(); }
+  // Whether any set is not on disk yet (dirty, or handed over and not yet committed).
+  bool hasUnsavedChanges() const;
   bool isOpen() const;
   // The database file, or an empty path for a memory-only store.
   const std::filesystem::path& file() const { return file_; }
@@ -116,22 +129,26 @@ class ProgressStore {
   };
   using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
 
+  class Writer;  // the writer thread that owns the open file; defined in the .cpp
+
   ProgressStore(std::unique_ptr<Db> db, std::filesystem::path file, StoreOptions options);
 
   const Slot* find(std::string_view key, Type type) const;
-  Slot& slotForSet(std::string_view key);
   void markDirty(Map::value_type& entry);
+  // Gives the dirty keys (possibly none, to ask for a retry) to the writer; returns the number
+  // of the snapshot.
+  std::uint64_t handOver();
 
-  std::unique_ptr<Db> db_;
+  std::unique_ptr<Writer> writer_;
   std::filesystem::path file_;
   StoreOptions options_;
   bool memoryOnly_ = false;
-  bool failing_ = false;  // inside a streak of failed flushes (warn once)
   Map map_;
   // Map nodes stay put when the map grows, so pointers to them stay valid.
   std::vector<Map::value_type*> dirty_;
   double now_ = 0.0;
   double dirtySince_ = 0.0;
+  double lastHandOver_ = 0.0;
 };
 
 const char* typeName(ProgressStore::Type type);

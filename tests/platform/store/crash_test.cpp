@@ -58,14 +58,21 @@ TEST(ProgressStoreCrash, KilledAtRandomMomentsTheFileStaysWholeWithEveryComplete
       saveForever(dir.path(), round % 2 == 0, fds[1]);
     }
     close(fds[1]);
+    // Most rounds are killed while saving (after the first save came back, however long the
+    // start took on a loaded machine); every third may be killed while it opens the file.
+    int reported = lastStored;  // a round killed before its first flush promises what was there
+    int value = 0;
+    if (round % 3 != 2) {
+      ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value)) << "no first save";
+      reported = value;
+      ++totalFlushes;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(waitMicros(rng)));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child gave up with " << WEXITSTATUS(status);
 
-    int reported = lastStored;  // a round killed before its first flush promises what was there
-    int value = 0;
     while (read(fds[0], &value, sizeof value) == sizeof value) {
       reported = value;
       ++totalFlushes;

@@ -191,7 +191,11 @@ TEST(ProgressStore, TickFlushesOnceTheOldestChangeIsHalfASecondOld) {
   ScratchDir dir;
   auto store = openOrFail(dir.path());
   RawDb raw(dir.db());
-  auto onDisk = [&](const char* key) { return raw.one(fmt::format("SELECT value FROM prefs WHERE key = '{}'", key)); };
+  // What the file holds once the writer has done what it was given (it is given nothing here).
+  auto onDisk = [&](const char* key) {
+    EXPECT_TRUE(store->waitForWrites());
+    return raw.one(fmt::format("SELECT value FROM prefs WHERE key = '{}'", key));
+  };
 
   store->setInt("Cash", 100);
   store->tick(0.30);
@@ -236,10 +240,39 @@ TEST(ProgressStore, AFailedFlushKeepsTheChangesAndSavesThemLater) {
   EXPECT_NE(log.texts()[0].find("could not save progress"), std::string::npos) << log.texts()[0];
   EXPECT_NE(log.texts()[0].find(dir.db().string()), std::string::npos) << log.texts()[0];
 
+  store->setInt("Cash", 301);  // a later change goes in with the failed ones
+
   ASSERT_EQ(tester.exec("COMMIT"), SQLITE_OK);
-  store->tick(0.6);
+  store->tick(0.4);
+  EXPECT_FALSE(store->waitForWrites()) << "no retry within the interval";
+  store->tick(0.2);
+  EXPECT_TRUE(store->waitForWrites()) << "the retry after an interval";
   EXPECT_FALSE(store->hasUnsavedChanges());
-  EXPECT_EQ(tester.one("SELECT value FROM prefs WHERE key = 'Cash'"), "300");
+  EXPECT_EQ(tester.one("SELECT value FROM prefs WHERE key = 'Cash'"), "301");
+  EXPECT_EQ(tester.one("SELECT value FROM prefs WHERE key = 'Name'"), "Ann");
+}
+
+TEST(ProgressStore, TheFrameHandsItsSnapshotsOnAndTheyLandInOrder) {
+  ScratchDir dir;
+  StoreOptions options;
+  options.busyTimeoutMs = 60'000;  // the writer waits for the tester as long as the test needs
+  auto store = openOrFail(dir.path(), options);
+  RawDb tester(dir.db());
+  ASSERT_EQ(tester.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+  // Two due ticks return at once although the file is locked: the frame only hands them over.
+  store->setInt("Cash", 1);
+  store->setString("Name", "Ann");
+  store->tick(0.6);
+  store->setInt("Cash", 2);
+  store->tick(0.6);
+  EXPECT_TRUE(store->hasUnsavedChanges()) << "handed over, not on disk yet";
+  EXPECT_EQ(store->getInt("Cash"), 2);
+
+  ASSERT_EQ(tester.exec("COMMIT"), SQLITE_OK);
+  EXPECT_TRUE(store->waitForWrites());
+  EXPECT_FALSE(store->hasUnsavedChanges());
+  EXPECT_EQ(tester.one("SELECT value FROM prefs WHERE key = 'Cash'"), "2") << "the later snapshot last";
   EXPECT_EQ(tester.one("SELECT value FROM prefs WHERE key = 'Name'"), "Ann");
 }
 
