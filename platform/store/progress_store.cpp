@@ -34,6 +34,11 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL "
     "CHECK (type IN ('int','float','string')), value)";
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+// The store's mark in its file header (the application id): while the game has the file open
+// it reads "running"; a clean close writes "closed" and empties the WAL into the file. So a WAL
+// found beside a file marked closed was not written by this store.
+constexpr std::uint32_t kRunningMark = 0x48427275;  // "HBru"
+constexpr std::uint32_t kClosedMark = 0x4842636c;   // "HBcl"
 
 std::vector<ProgressStore*>& openStores() {
   static std::vector<ProgressStore*> stores;
@@ -117,6 +122,8 @@ struct ProgressStore::Db {
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* upsert = nullptr;
+  // Whether the "running" mark has reached the file itself (not only the WAL).
+  bool runningMarkOnDisk = false;
 
   ~Db() {
     for (sqlite3_stmt* st : {begin, commit, rollback, upsert}) sqlite3_finalize(st);
@@ -160,28 +167,132 @@ int run(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& 
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// SQLite's column affinity from a declared type, by its documented rules.
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+Affinity affinityOf(std::string declared) {
+  std::transform(declared.begin(), declared.end(), declared.begin(), [](unsigned char c) { return std::toupper(c); });
+  auto has = [&](const char* word) { return declared.find(word) != std::string::npos; };
+  if (has("INT")) return Affinity::Integer;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+  if (has("BLOB") || declared.empty()) return Affinity::Blob;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+  return Affinity::Numeric;
+}
+
 // Whether an existing prefs table is the one the game reads: columns key, type, value in that
-// order, key the primary key. A tester's hand-made copy without the CHECK is accepted.
+// order, key the primary key, and no column that would turn what the game writes into something
+// else (a numeric affinity reads the name "007" back as 7, an INTEGER PRIMARY KEY refuses text
+// keys). A tester's hand-made copy without the CHECK, or with TEXT columns, is accepted.
 std::optional<std::string> wrongShape(sqlite3* db, int& rc) {
   std::string kind;
   rc = run(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE",
            [&](sqlite3_stmt* st) { kind = columnText(st, 0); });
   if (rc != SQLITE_OK || kind.empty()) return std::nullopt;
   if (kind != "table") return fmt::format("'prefs' is a {}, not a table", kind);
-  std::vector<std::pair<std::string, int>> cols;
+  struct Column {
+    std::string name, declared;
+    int pk = 0;
+  };
+  std::vector<Column> cols;
   rc = run(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* st) {
-    std::string name = columnText(st, 1);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    cols.emplace_back(name, sqlite3_column_int(st, 5));
+    Column c{columnText(st, 1), columnText(st, 2), sqlite3_column_int(st, 5)};
+    std::transform(c.name.begin(), c.name.end(), c.name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    cols.push_back(std::move(c));
   });
   if (rc != SQLITE_OK) return std::nullopt;
-  const bool ok = cols.size() == 3 && cols[0] == std::pair<std::string, int>{"key", 1} &&
-                  cols[1] == std::pair<std::string, int>{"type", 0} &&
-                  cols[2] == std::pair<std::string, int>{"value", 0};
-  if (ok) return std::nullopt;
-  std::string names;
-  for (auto& [name, pk] : cols) names += (names.empty() ? "" : ", ") + name + (pk ? " (primary key)" : "");
-  return fmt::format("the prefs table has the wrong columns ({}); expected key (primary key), type, value", names);
+  const bool named = cols.size() == 3 && cols[0].name == "key" && cols[0].pk == 1 && cols[1].name == "type" &&
+                     cols[1].pk == 0 && cols[2].name == "value" && cols[2].pk == 0;
+  if (!named) {
+    std::string names;
+    for (auto& c : cols) names += (names.empty() ? "" : ", ") + c.name + (c.pk ? " (primary key)" : "");
+    return fmt::format("the prefs table has the wrong columns ({}); expected key (primary key), type, value", names);
+  }
+  for (const Column& c : cols) {
+    Affinity a = affinityOf(c.declared);
+    if (a != Affinity::Text && a != Affinity::Blob) {
+      return fmt::format("the prefs column {} is declared {}, which would change the values the game stores; "
+                         "expected key TEXT, type TEXT and value without a type",
+                         c.name, c.declared);
+    }
+  }
+  return std::nullopt;
+}
+
+// Copies the WAL into the file; true when all of it got there.
+bool checkpoint(sqlite3* db, const char* mode) {
+  int busy = 1, logFrames = -1, copied = -2;
+  int rc = run(db, fmt::format("PRAGMA wal_checkpoint({})", mode).c_str(), [&](sqlite3_stmt* st) {
+    busy = sqlite3_column_int(st, 0);
+    logFrames = sqlite3_column_int(st, 1);
+    copied = sqlite3_column_int(st, 2);
+  });
+  return rc == SQLITE_OK && busy == 0 && logFrames == copied;
+}
+
+std::string readHead(const fs::path& p, std::size_t n) {
+  std::string out(n, '\0');
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) return {};
+  out.resize(std::fread(out.data(), 1, n, f));
+  std::fclose(f);
+  return out;
+}
+
+std::uint32_t bigEndian(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// What is found on the disk before SQLite opens anything: a file that is no database at all
+// (SQLite would take a file of one byte for an empty database and write over it), and companion
+// files it would replay into the store although another database left them.
+struct Inspection {
+  std::optional<std::string> damage;
+  std::vector<std::pair<fs::path, std::string>> foreign;  // the file and why it is not the store's
+};
+
+Inspection inspect(const fs::path& db) {
+  Inspection out;
+  std::error_code ec;
+  const std::uintmax_t size = fs::is_regular_file(db, ec) ? fs::file_size(db, ec) : 0;
+  const bool haveDb = !ec && size > 0;
+  const std::string head = haveDb ? readHead(db, 100) : std::string();
+  if (haveDb && (head.size() < 100 || head.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0)) {
+    out.damage = head.size() < 100 ? fmt::format("{} byte(s), too short for a database", size)
+                                   : std::string("not an SQLite database");
+    return out;
+  }
+  std::uint32_t pageSize = haveDb ? bigEndian(head, 16, 2) : 0;
+  if (pageSize == 1) pageSize = 65536;
+  const bool walMode = haveDb && head[18] == 2 && head[19] == 2;
+  const bool closedCleanly = haveDb && bigEndian(head, 68, 4) == kClosedMark;
+
+  auto judge = [&](std::uint32_t itsPageSize, bool rollbackJournal) -> std::string {
+    if (!haveDb) return "there is no database beside it";
+    if (itsPageSize != pageSize) return fmt::format("its page size {} is not the database's {}", itsPageSize, pageSize);
+    if (closedCleanly) return "the store was closed cleanly, so it has no journal left to replay";
+    if (rollbackJournal && walMode) return "the store keeps its changes in a WAL, never in a rollback journal";
+    if (!rollbackJournal && !walMode) return "the database is not in WAL mode";
+    return {};
+  };
+
+  // A WAL with a valid header is replayed; one without is ignored by SQLite anyway.
+  const fs::path wal = withSuffix(db, "-wal");
+  const std::string walHead = readHead(wal, 32);
+  if (walHead.size() == 32 && (bigEndian(walHead, 0, 4) & ~1u) == 0x377f0682u) {
+    if (std::string why = judge(bigEndian(walHead, 8, 4), false); !why.empty()) out.foreign.emplace_back(wal, why);
+  }
+  // A rollback journal that starts with its magic number is hot: SQLite plays it back.
+  const fs::path journal = withSuffix(db, "-journal");
+  const std::string journalHead = readHead(journal, 28);
+  static const std::string kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  if (journalHead.size() == 28 && journalHead.compare(0, 8, kJournalMagic) == 0) {
+    if (std::string why = judge(bigEndian(journalHead, 24, 4), true); !why.empty()) {
+      out.foreign.emplace_back(journal, why);
+    }
+  }
+  return out;
 }
 
 Attempt tryOpen(const fs::path& path, const StoreOptions& options) {
@@ -220,6 +331,30 @@ Attempt tryOpen(const fs::path& path, const StoreOptions& options) {
   if (auto shape = wrongShape(db, rc)) return failed(O::Damaged, *shape);
   if (auto bad = step("reading the schema", rc)) return std::move(*bad);
 
+  // A write probe, so a file we may read but not write is found now and not at the first flush:
+  // one value of each type, taken back at once. A table that refuses them (a CHECK or a trigger
+  // of its own) could never hold the game's progress, so it counts as damaged; a file that may
+  // not be written at all (permissions, a full disk) is an error the player can mend. It runs
+  // before anything changes the file, so a refused file is kept exactly as it was; a new file is
+  // probed by creating its table.
+  bool hasTable = false;
+  rc = run(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs' COLLATE NOCASE",
+           [&](sqlite3_stmt*) { hasTable = true; });
+  if (auto bad = step("reading the schema", rc)) return std::move(*bad);
+  if (hasTable) {
+    rc = run(db, "BEGIN IMMEDIATE");
+    if (auto bad = step("writing", rc)) return std::move(*bad);
+    rc = run(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (' probe', 'int', 1), "
+                 "(' probe', 'float', 0.5), (' probe', 'string', 'x')");
+    const std::string refused = rc == SQLITE_OK ? std::string() : sqliteReason(db, rc);
+    const int primary = rc & 0xff;
+    run(db, "ROLLBACK");
+    if (primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_ERROR) {
+      return failed(O::Damaged, fmt::format("the prefs table refuses the game's values: {}", refused));
+    }
+    if (rc != SQLITE_OK) return failed(isDamage(rc) ? O::Damaged : O::Failed, fmt::format("writing: {}", refused));
+  }
+
   std::string mode;
   rc = run(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = columnText(s, 0); });
   if (auto bad = step("switching to WAL mode", rc)) return std::move(*bad);
@@ -231,10 +366,6 @@ Attempt tryOpen(const fs::path& path, const StoreOptions& options) {
   if (auto bad = step("setting the sync mode", rc)) return std::move(*bad);
   rc = run(db, kCreateTable);
   if (auto bad = step("creating the prefs table", rc)) return std::move(*bad);
-  // A write probe, so a file we may read but not write is found now and not at the first flush.
-  rc = run(db, "BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) rc = run(db, "COMMIT");
-  if (auto bad = step("writing", rc)) return std::move(*bad);
 
   rc = run(db, "SELECT key, type, value FROM prefs", [&](sqlite3_stmt* s) {
     Attempt::Row row;
@@ -259,6 +390,10 @@ Attempt tryOpen(const fs::path& path, const StoreOptions& options) {
   prepare("ROLLBACK", &a.db->rollback);
   prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", &a.db->upsert);
   if (auto bad = step("preparing statements", rc)) return std::move(*bad);
+
+  rc = run(db, fmt::format("PRAGMA application_id = {}", kRunningMark).c_str());
+  if (auto bad = step("marking the store open", rc)) return std::move(*bad);
+  a.db->runningMarkOnDisk = checkpoint(db, "TRUNCATE");
 
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return a;
@@ -316,7 +451,25 @@ ProgressStore::OpenResult ProgressStore::open(const fs::path& dataDir, const Sto
   }
   const fs::path path = dataDir / kFileName;
 
-  Attempt a = tryOpen(path, options);
+  Attempt a;
+  Inspection found = inspect(path);
+  if (found.damage) {
+    a = failed(Attempt::Outcome::Damaged, *found.damage);
+  } else {
+    // A companion left by another database is kept aside and never replayed; the store itself
+    // opens as it was last closed.
+    for (const auto& [file, why] : found.foreign) {
+      const fs::path kept = store_detail::asideName(file, static_cast<std::int64_t>(std::time(nullptr)));
+      fs::rename(file, kept, ec);
+      if (ec) {
+        return {nullptr, fmt::format("{} does not belong to {} ({}) and could not be kept aside: {}", file.string(),
+                                     path.string(), why, ec.message())};
+      }
+      log::warn(kTag, "{} does not belong to {} ({}); kept it as {} and opened the store without it", file.string(),
+                path.string(), why, kept.string());
+    }
+    a = tryOpen(path, options);
+  }
   if (a.outcome == Attempt::Outcome::Damaged) {
     a.db.reset();  // close before moving the file
     auto [kept, moveError] = moveAside(path);
@@ -404,7 +557,7 @@ class ProgressStore::Writer {
     sigemptyset(&quit);
     for (int sig : kQuitSignals) sigaddset(&quit, sig);
     pthread_sigmask(SIG_BLOCK, &quit, &old);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] { loop(); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 
@@ -415,6 +568,12 @@ class ProgressStore::Writer {
     }
     wake_.notify_one();
     thread_.join();
+    // A clean close: the file's own header says so, and the WAL is emptied into the file. When
+    // either fails the mark stays "running" and the next start trusts the WAL, as it should.
+    sqlite3* db = db_->handle;
+    if (run(db, fmt::format("PRAGMA application_id = {}", kClosedMark).c_str()) == SQLITE_OK) {
+      checkpoint(db, "TRUNCATE");
+    }
   }
 
   // Frame thread: queues a snapshot and returns its number. Only moves the vector under the lock.
@@ -456,7 +615,7 @@ class ProgressStore::Writer {
   }
 
  private:
-  void run() {
+  void loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || handed_ > attempted_; });
@@ -477,6 +636,9 @@ class ProgressStore::Writer {
       if (ok) {
         batch_.clear();
         index_.clear();
+        // Until the "running" mark is in the file itself, a crash would leave a WAL the next
+        // start takes for a stranger's.
+        if (!db_->runningMarkOnDisk) db_->runningMarkOnDisk = checkpoint(db_->handle, "PASSIVE");
       }
 
       lock.lock();

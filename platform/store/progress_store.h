@@ -21,7 +21,14 @@
 //   any form that spells a value of that type ('500' counts as the int 500).
 // - A value of another type under a key reads as the caller's default.
 // - A damaged file is moved aside (kept, never deleted), a warning names both paths, and the
-//   game goes on with a fresh store.
+//   game goes on with a fresh store. Damaged includes a file too short to be a database and a
+//   prefs table that would refuse or change the game's values (an INTEGER PRIMARY KEY, a numeric
+//   value column, a CHECK or trigger of its own).
+// - A `-wal` or hot `-journal` beside the file that the store did not write (its page size is
+//   not the file's, the file's header says the store was closed cleanly, or the journal kind
+//   does not match the file's) is moved aside the same way and never replayed; the store opens
+//   as it was last closed. The header's application id carries that mark: "running" while the
+//   game has the file open, "closed" after a clean close, which also empties the WAL.
 // - Nothing throws. The store is used from the main thread only; only its writer thread touches
 //   the file once it is open.
 //

@@ -353,6 +353,34 @@ const Damage kDamages[] = {
        RawDb raw(dir.db());
        ASSERT_EQ(raw.exec("CREATE TABLE prefs(name TEXT, v); INSERT INTO prefs VALUES('Cash', 5)"), SQLITE_OK);
      }},
+    // SQLite itself takes a file this short for an empty database and writes over it.
+    {"a single garbage byte", [](const ScratchDir& dir) { test::writeBytes(dir.db(), "x"); }},
+    // Hand-made tables the game could never save into, or whose values would change on the way.
+    {"prefs with an INTEGER PRIMARY KEY",
+     [](const ScratchDir& dir) {
+       RawDb raw(dir.db());
+       ASSERT_EQ(raw.exec("CREATE TABLE prefs(key INTEGER PRIMARY KEY, type TEXT, value);"
+                          "INSERT INTO prefs VALUES(1, 'int', 5)"),
+                 SQLITE_OK);
+     }},
+    {"prefs whose value column is numeric",
+     [](const ScratchDir& dir) {
+       RawDb raw(dir.db());
+       ASSERT_EQ(raw.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, value NUMERIC)"), SQLITE_OK);
+     }},
+    {"prefs that refuses the float type",
+     [](const ScratchDir& dir) {
+       RawDb raw(dir.db());
+       ASSERT_EQ(raw.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT CHECK (type <> 'float'), value)"),
+                 SQLITE_OK);
+     }},
+    {"prefs with a trigger that refuses writes",
+     [](const ScratchDir& dir) {
+       RawDb raw(dir.db());
+       ASSERT_EQ(raw.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, value);"
+                          "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'read only'); END"),
+                 SQLITE_OK);
+     }},
     {"database whose prefs is a view",
      [](const ScratchDir& dir) {
        RawDb raw(dir.db());
@@ -402,16 +430,26 @@ TEST(ProgressStore, ADamagedFileIsKeptAsideAndTheGameStartsFresh) {
 }
 
 TEST(ProgressStore, ATableMadeByHandWithoutTheCheckIsNotDamage) {
-  ScratchDir dir;
-  {
-    RawDb raw(dir.db());
-    ASSERT_EQ(raw.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, value);"
-                       "INSERT INTO prefs VALUES('Cash', 'int', 500)"),
-              SQLITE_OK);
+  for (const char* table : {"prefs(key TEXT PRIMARY KEY, type TEXT, value)",
+                            "prefs(key VARCHAR(40) PRIMARY KEY, type TEXT, value TEXT)"}) {
+    SCOPED_TRACE(table);
+    ScratchDir dir;
+    {
+      RawDb raw(dir.db());
+      ASSERT_EQ(raw.exec(fmt::format("CREATE TABLE {}; INSERT INTO prefs VALUES('Cash', 'int', 500)", table)),
+                SQLITE_OK);
+    }
+    {
+      auto store = openOrFail(dir.path());
+      EXPECT_EQ(store->getInt("Cash"), 500);
+      store->setString("Name", "007");
+      store->setFloat("Experience", 0.1f);
+    }
+    auto store = openOrFail(dir.path());
+    EXPECT_EQ(store->getString("Name", ""), "007");
+    EXPECT_EQ(store->getFloat("Experience", 0.f), 0.1f);
+    EXPECT_TRUE(test::filesStartingWith(dir.path(), "progress.db.damaged-").empty());
   }
-  auto store = openOrFail(dir.path());
-  EXPECT_EQ(store->getInt("Cash"), 500);
-  EXPECT_TRUE(test::filesStartingWith(dir.path(), "progress.db.damaged-").empty());
 }
 
 TEST(ProgressStore, TheKeptNameGetsASuffixWhenTaken) {
@@ -479,6 +517,108 @@ TEST(ProgressStore, CreatesAMissingDataFolder) {
   store->setInt("Cash", 1);
   store->close();
   EXPECT_TRUE(fs::is_regular_file(nested / "progress.db"));
+}
+
+// ---- companion files of another database ---------------------------------------------------
+
+// Another database with a prefs table and its own Cash, left with a WAL or a hot rollback journal
+// as a crash leaves them; returns that companion file.
+fs::path foreignCompanion(const fs::path& folder, bool wal, int pageSize) {
+  fs::create_directories(folder);
+  const fs::path db = folder / "progress.db";
+  pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.c_str(), &raw);
+    auto exec = [&](const std::string& sql) {
+      if (sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(20);
+    };
+    exec(fmt::format("PRAGMA page_size = {}", pageSize));
+    exec(wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE");
+    exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, value); INSERT INTO prefs VALUES('Cash', 'int', 1)");
+    if (wal) {
+      exec("INSERT OR REPLACE INTO prefs VALUES('Cash', 'int', 9999)");
+    } else {
+      // A transaction too big for the cache writes the old pages to the journal; the crash
+      // comes before its commit.
+      exec("PRAGMA cache_size = 2; BEGIN");
+      for (int i = 0; i < 300; ++i) exec(fmt::format("INSERT INTO prefs VALUES('K{}', 'string', '{}')", i, std::string(200, 'q')));
+    }
+    _exit(0);  // no close: the companion stays as a crash leaves it
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path companion = db.string() + (wal ? "-wal" : "-journal");
+  EXPECT_GT(fs::file_size(companion), 0u);
+  return companion;
+}
+
+// The player's store with Cash 500 in the file, either closed cleanly or left by a crash after
+// a later save (Diamond 3, still in its WAL).
+void playersStore(const ScratchDir& dir, bool crashed) {
+  openOrFail(dir.path())->setInt("Cash", 500);
+  if (!crashed) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto result = ProgressStore::open(dir.path());
+    if (!result.store) _exit(10);
+    result.store->setInt("Diamond", 3);
+    _exit(result.store->flush() ? 0 : 11);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ProgressStore, AWalOrJournalOfAnotherDatabaseIsKeptAsideNeverReplayed) {
+  struct Case {
+    const char* name;
+    bool crashed;  // the player's store was left by a crash (its own WAL may be there too)
+    bool wal;      // the stranger is a WAL (else a hot rollback journal)
+    int pageSize;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a WAL beside a store closed cleanly", false, true, 4096, "closed cleanly"},
+      {"a WAL of another page size beside a crashed store", true, true, 1024, "page size 1024"},
+      {"a hot journal beside a store closed cleanly", false, false, 4096, "closed cleanly"},
+      {"a hot journal beside a crashed store", true, false, 4096, "never in a rollback journal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    playersStore(dir, c.crashed);
+    const fs::path stranger = foreignCompanion(dir.path() / "other", c.wal, c.pageSize);
+    const fs::path placed = dir.db().string() + (c.wal ? "-wal" : "-journal");
+    fs::copy_file(stranger, placed, fs::copy_options::overwrite_existing);
+    const std::string strangerBytes = test::readBytes(placed);
+
+    LogCapture log;
+    auto store = openOrFail(dir.path());
+    EXPECT_EQ(store->getInt("Cash"), 500) << "the player's progress";
+    EXPECT_TRUE(test::filesStartingWith(dir.path(), "progress.db.damaged-").empty()) << "the store itself stays";
+    auto kept = test::filesStartingWith(dir.path(), placed.filename().string() + ".damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(test::readBytes(kept[0]) == strangerBytes) << "kept byte for byte";
+    ASSERT_EQ(log.count(log::Level::Warn), 1) << log.all();
+    EXPECT_TRUE(log.contains(placed.string() + " does not belong to " + dir.db().string())) << log.all();
+    EXPECT_TRUE(log.contains(c.reason)) << log.all();
+    EXPECT_TRUE(log.contains(kept[0].string())) << log.all();
+    store->setInt("Cash", 501);
+    store.reset();
+    EXPECT_EQ(openOrFail(dir.path())->getInt("Cash"), 501);
+  }
+}
+
+TEST(ProgressStore, TheStoresOwnWalAfterACrashIsReplayed) {
+  ScratchDir dir;
+  playersStore(dir, true);
+  ASSERT_GT(fs::file_size(dir.db().string() + "-wal"), 0u) << "the save is still in the WAL";
+  LogCapture log;
+  auto store = openOrFail(dir.path());
+  EXPECT_EQ(store->getInt("Diamond"), 3);
+  EXPECT_EQ(log.count(log::Level::Warn), 0) << log.all();
 }
 
 // ---- quitting on a signal ------------------------------------------------------------------
