@@ -1,6 +1,7 @@
 #include "platform/core/scene_file.h"
 
 #include "platform/core/component.h"
+#include "platform/core/json_depth.h"
 #include "platform/core/registry.h"
 
 #include <fmt/format.h>
@@ -17,6 +18,11 @@ namespace {
 struct LoadError {
   std::string message;
 };
+
+// Far beyond the real scenes (they nest 14 levels and expand to a few thousand objects), and well
+// inside what the stack and memory hold.
+constexpr int kMaxJsonDepth = 128;
+constexpr size_t kMaxObjects = 100'000;
 
 std::string lineColumn(std::string_view text, size_t byte) {
   size_t line = 1, col = 1;
@@ -72,6 +78,7 @@ class Loader : public RefResolver {
   }
 
   Json parseFile(const std::filesystem::path& path, std::string_view text) {
+    checkNesting(path, text);
     try {
       return Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -95,6 +102,12 @@ class Loader : public RefResolver {
         std::filesystem::path sub = file.parent_path() / imp[i].get<std::string>();
         std::string key = sub.lexically_normal().string();
         if (visiting.count(key)) fail(f, fmt::format("/imports/{}", i), fmt::format("{} imports itself", key));
+        // Only a plain file: a device or a pipe may never end.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(sub, ec))
+          fail(f, fmt::format("/imports/{}", i),
+               fmt::format("cannot read {} ({})", sub.string(),
+                           std::filesystem::exists(sub, ec) ? "not a plain file" : "no such file"));
         std::ifstream in(sub, std::ios::binary);
         if (!in) fail(f, fmt::format("/imports/{}", i), fmt::format("cannot read {}", sub.string()));
         std::stringstream ss;
@@ -110,6 +123,51 @@ class Loader : public RefResolver {
       if (!pf.is_object()) fail(f, "/prefabs", "expected an object of named prefabs");
       for (auto& [name, body] : pf.items()) prefabs_[name] = {body, f, "/prefabs" + seg(name)};
     }
+  }
+
+  // Refused before the document is built: copying and walking it recurse.
+  void checkNesting(const std::filesystem::path& path, std::string_view text) {
+    if (auto at = findNestingBeyond(text, kMaxJsonDepth))
+      fail(path.string(), *at, fmt::format("values nest deeper than {} levels", kMaxJsonDepth));
+  }
+
+  // How many objects a description expands to, prefabs included, counted without building them
+  // (a prefab of four copies of a prefab of four copies... grows fast). Stops counting past the
+  // limit; what does not build (a missing prefab, a loop) is left for build() to report.
+  size_t countObjects(const Json& j, int depth) {
+    if (depth > 64 || !j.is_object()) return 1;
+    size_t n = 1;
+    if (auto p = j.find("prefab"); p != j.end() && p->is_string()) {
+      std::string name = p->get<std::string>();
+      auto it = prefabs_.find(name);
+      if (it != prefabs_.end()) {
+        if (auto known = prefabCounts_.find(name); known != prefabCounts_.end()) {
+          n = known->second;
+        } else if (std::find(building_.begin(), building_.end(), name) == building_.end()) {
+          building_.push_back(name);
+          n = countObjects(it->second.body, depth + 1);
+          building_.pop_back();
+          prefabCounts_[name] = n;
+        }
+      }
+    }
+    if (auto ch = j.find("children"); ch != j.end() && ch->is_array())
+      for (const Json& c : *ch) {
+        n += countObjects(c, depth + 1);
+        if (n > kMaxObjects) return n;
+      }
+    return std::min(n, kMaxObjects + 1);
+  }
+
+  void checkObjectCount(const Json& objs, const std::string& file) {
+    size_t total = 0;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      total += countObjects(objs[i], 0);
+      if (total > kMaxObjects)
+        fail(file, fmt::format("/objects/{}", i),
+             fmt::format("the scene expands to more than {} objects (prefabs inside prefabs multiply)", kMaxObjects));
+    }
+    prefabCounts_.clear();
   }
 
   // Builds one object from its description (and its prefab, if it names one).
@@ -304,6 +362,7 @@ class Loader : public RefResolver {
       if (!doc.contains("objects") || !doc["objects"].is_array()) fail(f, "/objects", "expected an array of objects");
       Object root("");
       const Json& objs = doc["objects"];
+      checkObjectCount(objs, f);
       for (size_t i = 0; i < objs.size(); ++i) root.addChild(build(objs[i], f, fmt::format("/objects/{}", i), 0));
       resolve(root);
       checkRequired();
@@ -328,6 +387,7 @@ class Loader : public RefResolver {
   };
   std::vector<BuiltComponent> built_;
   std::vector<std::string> building_;  // the prefabs being built, outermost first
+  std::map<std::string, size_t> prefabCounts_;  // objects each prefab expands to
   Object* owner_ = nullptr;
   const Component* component_ = nullptr;
   std::string field_;

@@ -179,6 +179,7 @@ TEST_F(SceneFiles, ABadFileIsRefusedWholeWithOneMessageNamingThePlaceAndWhatWasE
        {"at /prefabs/Loop", "contains itself"}},
       {R"({"imports": "prefabs.json", "objects": []})", {"at /imports: expected an array of file names"}},
       {R"({"imports": ["missing.json"], "objects": []})", {"at /imports/0: cannot read", "missing.json"}},
+      {R"({"imports": ["/dev/zero"], "objects": []})", {"at /imports/0: cannot read /dev/zero (not a plain file)"}},
   };
   for (const Case& c : cases) {
     SceneLoadResult r = load(c.text);
@@ -345,6 +346,72 @@ TEST_F(SceneFileImports, AMissingFileIsSaidSo) {
   SceneLoadResult r = loadSceneFile(dir / "nowhere.json", Registry::global());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error, (dir / "nowhere.json").string() + ": cannot read the file");
+}
+
+}  // namespace
+}  // namespace hb
+
+namespace hb {
+namespace {
+
+std::string nested(int depth, const char* open = "[", const char* close = "]") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += "0";
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+TEST_F(SceneFiles, NestingPastTheLimitIsRefusedWhereverItIs) {
+  // Deep enough to overflow the stack of any recursive reader.
+  const std::string deep = nested(100000);
+  struct Case {
+    std::string text;
+    std::string place;
+  };
+  const Case cases[] = {
+      {R"({"prefabs": {"Deep": )" + deep + R"(}, "objects": []})", "at /prefabs/Deep/0/0/0/"},
+      {R"({"objects": [{"name": "A", "children": )" + deep + "}]}", "at /objects/0/children/0/0/"},
+      {R"({"objects": [{"components": [{"class": "Recorder", "label": )" + deep + "}]}]}",
+       "at /objects/0/components/0/label/0/"},
+      {R"({"objects": [], "extra": )" + nested(100000, "{\"a\":", "}") + "}", "at /extra/a/a/a/"},
+  };
+  for (const Case& c : cases) {
+    SceneLoadResult r = load(c.text);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error.rfind("test.json: " + c.place, 0), 0u) << r.error.substr(0, 300);
+    EXPECT_NE(r.error.find("values nest deeper than 128 levels"), std::string::npos) << r.error.substr(0, 300);
+    EXPECT_LT(r.error.size(), 200u) << "the place is cut short";
+  }
+  // Nesting within the limit still loads.
+  SceneLoadResult ok = load(R"({"objects": [{"components": [{"class": "Everything", "prices": )" + nested(1) + "}]}]}");
+  EXPECT_TRUE(ok.ok()) << ok.error;
+}
+
+TEST_F(SceneFileImports, AnImportNestedPastTheLimitIsRefusedNamingTheImport) {
+  write("deep.json", R"({"prefabs": {"Deep": )" + nested(5000) + "}}");
+  write("level.json", R"({"imports": ["deep.json"], "objects": []})");
+  SceneLoadResult r = loadSceneFile(dir / "level.json", Registry::global());
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error.find((dir / "deep.json").string() + ": at /prefabs/Deep/0"), std::string::npos) << r.error;
+}
+
+TEST_F(SceneFiles, PrefabsThatMultiplyPastTheObjectLimitAreRefusedBeforeBuilding) {
+  // Four copies of the level below, twelve levels deep: 16.7 million objects from a short file.
+  std::string prefabs = R"("P0": {"name": "Leaf"})";
+  for (int i = 1; i <= 12; ++i) {
+    std::string child = fmt::format(R"({{"prefab": "P{}"}})", i - 1);
+    prefabs += fmt::format(R"(, "P{}": {{"children": [{}, {}, {}, {}]}})", i, child, child, child, child);
+  }
+  SceneLoadResult r = load(R"({"prefabs": {)" + prefabs + R"(}, "objects": [{"name": "Ok"}, {"prefab": "P12"}]})");
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.objects.empty());
+  EXPECT_EQ(r.error, "test.json: at /objects/1: the scene expands to more than 100000 objects (prefabs inside prefabs multiply)");
+
+  // Seven levels (16,384 leaves and their parents) stay within the limit and load whole.
+  SceneLoadResult fits = load(R"({"prefabs": {)" + prefabs + R"(}, "objects": [{"prefab": "P7"}]})");
+  ASSERT_TRUE(fits.ok()) << fits.error;
+  EXPECT_EQ(fits.objects[0]->find("#3/#3/#3/#3/#3/#3/#3")->name(), "Leaf");
 }
 
 }  // namespace
