@@ -204,12 +204,15 @@ class Args {
     out = *v;
     return true;
   }
+  // Waits and holds: an hour is longer than any scenario needs (`clock` moves days on).
   bool seconds(double& out) {
     const Token* t = peek();
     if (!number(out, "a number of seconds")) return false;
     if (out < 0.0) return fail("a number of seconds of 0 or more", t);
+    if (out > kMaxSeconds) return fail(fmt::format("a number of seconds of at most {}", kMaxSeconds), t);
     return true;
   }
+  static constexpr double kMaxSeconds = 3600.0;
   bool target(Target& out) {
     const Token* t = next();
     auto parsed = t ? parseTarget(*t) : std::nullopt;
@@ -287,9 +290,11 @@ std::optional<double> parseShift(std::string_view s) {
   auto v = parseNumber(digits);
   if (!v) return std::nullopt;
   double total = *v * unit;
-  if (total > 1e12) return std::nullopt;  // far past any date the clock can show
   return s[0] == '-' ? -total : total;
 }
+
+// A clock shift of up to a hundred years either way, well inside the clock's range.
+constexpr double kMaxShiftDays = 36500.0;
 
 bool parseArgs(Args& a, Command& c) {
   switch (c.verb) {
@@ -349,6 +354,8 @@ bool parseArgs(Args& a, Command& c) {
       const Token* t = a.next();
       auto shift = t && !t->quoted ? parseShift(t->text) : std::nullopt;
       if (!shift) return a.fail("+D or -D with D like 90s, 30m, 24h or 1d", t);
+      if (std::fabs(*shift) > kMaxShiftDays * 86400.0)
+        return a.fail(fmt::format("a shift of at most {}d either way", kMaxShiftDays), t);
       c.seconds = *shift;
       return true;
     }

@@ -2,8 +2,26 @@
 
 #include <chrono>
 #include <ctime>
+#include <limits>
 
 namespace hb {
+
+namespace {
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : kMin;
+  return r;
+}
+}  // namespace
+
+void LocalClock::shiftSeconds(int64_t seconds) {
+  int64_t ticks = 0;
+  if (__builtin_mul_overflow(seconds, static_cast<int64_t>(kTicksPerSecond), &ticks)) ticks = seconds > 0 ? kMax : kMin;
+  shiftTicks_ = saturatingAdd(shiftTicks_, ticks);
+}
 
 uint64_t LocalClock::nowTicks() const {
   uint64_t base;
@@ -18,7 +36,7 @@ uint64_t LocalClock::nowTicks() const {
     int64_t unixTicks = ns / 100 + static_cast<int64_t>(local.tm_gmtoff) * static_cast<int64_t>(kTicksPerSecond);
     base = kUnixEpochTicks + static_cast<uint64_t>(unixTicks);
   }
-  int64_t t = static_cast<int64_t>(base) + shiftTicks_;
+  int64_t t = saturatingAdd(base > static_cast<uint64_t>(kMax) ? kMax : static_cast<int64_t>(base), shiftTicks_);
   return t < 0 ? 0 : static_cast<uint64_t>(t);
 }
 

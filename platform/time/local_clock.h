@@ -13,7 +13,9 @@ class LocalClock {
   static constexpr uint64_t kUnixEpochTicks = 621'355'968'000'000'000ull;
 
   uint64_t nowTicks() const;
-  void shiftSeconds(int64_t seconds) { shiftTicks_ += seconds * static_cast<int64_t>(kTicksPerSecond); }
+  // Shifts add up; the reading stays between tick 0 and the largest signed tick count however
+  // far they go.
+  void shiftSeconds(int64_t seconds);
   // Pins the clock to a fixed reading (shifts still apply); nullopt follows the system again.
   void pin(std::optional<uint64_t> ticks) { pinned_ = ticks; }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -53,6 +54,28 @@ TEST(LocalClockTest, AShiftBeforeTheFirstDayReadsAsTickZero) {
   c.pin(10 * kSecond);
   c.shiftSeconds(-20);
   EXPECT_EQ(c.nowTicks(), 0u);
+}
+
+TEST(LocalClockTest, ShiftsFarPastEitherEndSaturateInsteadOfWrapping) {
+  constexpr uint64_t kLast = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  LocalClock c;
+  c.pin(638000000000000000ull);
+  c.shiftSeconds(900'000'000'000ll);  // each fits as ticks, their sum does not
+  c.shiftSeconds(900'000'000'000ll);
+  EXPECT_EQ(c.nowTicks(), kLast);
+  c.shiftSeconds(std::numeric_limits<int64_t>::max());  // past a tick count at all
+  EXPECT_EQ(c.nowTicks(), kLast);
+
+  LocalClock back;
+  back.pin(638000000000000000ull);
+  back.shiftSeconds(std::numeric_limits<int64_t>::min());
+  back.shiftSeconds(-1);
+  EXPECT_EQ(back.nowTicks(), 0u);
+
+  LocalClock pinnedHigh;
+  pinnedHigh.pin(std::numeric_limits<uint64_t>::max());
+  pinnedHigh.shiftSeconds(1);
+  EXPECT_EQ(pinnedHigh.nowTicks(), kLast);
 }
 
 TEST(LocalClockTest, MillisecondsSinceAStamp) {
