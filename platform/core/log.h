@@ -50,12 +50,13 @@ inline void write(Level level, std::string_view tag, std::string_view text) {
   if (s.capture) s.capture(level, line);
 }
 
-// Opens (appends to) the log file; returns false when it cannot be opened.
+// Opens (appends to) the log file; returns false when it cannot be opened. Programs the game
+// starts (the link opener) do not inherit it.
 inline bool openFile(const std::string& path) {
   Sink& s = sink();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
-  s.file = std::fopen(path.c_str(), "a");
+  s.file = std::fopen(path.c_str(), "ae");
   return s.file != nullptr;
 }
 

@@ -19,10 +19,18 @@ namespace hb {
 namespace {
 constexpr const char* kTag = "links";
 
-// The link as it may go in the log: control characters written as \xNN.
+// The link as it may go in the log: control characters written as \xNN, and a long link cut
+// to its start (it may be megabytes).
 std::string printable(std::string_view url) {
+  constexpr size_t kShown = 200;
+  std::string_view head = url;
+  if (url.size() > kShown) {
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(url[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    head = url.substr(0, cut);
+  }
   std::string out;
-  for (char c : url) {
+  for (char c : head) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7f) {
       out += fmt::format("\\x{:02x}", u);
@@ -30,6 +38,7 @@ std::string printable(std::string_view url) {
       out += c;
     }
   }
+  if (head.size() < url.size()) out += fmt::format("… ({} bytes)", url.size());
   return out;
 }
 }  // namespace
@@ -71,11 +80,11 @@ bool XdgLinkOpener::open(std::string_view url) {
   pid_t pid = 0;
   int err = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv, environ);
   if (err != 0) {
-    log::error(kTag, "cannot start {} for {}: {}", program_, link, std::strerror(err));
+    log::error(kTag, "cannot start {} for {}: {}", program_, printable(link), std::strerror(err));
     return false;
   }
   children_.push_back(pid);
-  log::info(kTag, "opening {}", link);
+  log::info(kTag, "opening {}", printable(link));
   return true;
 }
 

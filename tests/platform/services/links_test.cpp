@@ -110,6 +110,43 @@ TEST_F(XdgOpener, RefusedLinksStartNothingAndAreLogged) {
   EXPECT_NE(warnings[1].find("\\x0a"), std::string::npos);  // the newline is not echoed raw
 }
 
+TEST_F(XdgOpener, TheOpenerDoesNotInheritTheLogFile) {
+  fs::path logFile = dir / "hoofbeat.log";
+  ASSERT_TRUE(log::openFile(logFile.string()));
+  fs::path out = dir / "fds";
+  fs::path fakeOpener = dir / "fake-open";
+  std::ofstream(fakeOpener) << "#!/bin/sh\nls -l /proc/self/fd/ > '" << out.string() << "'\n";
+  fs::permissions(fakeOpener, fs::perms::owner_all);
+  XdgLinkOpener opener(fakeOpener.string());
+  ASSERT_TRUE(opener.open("https://example.com/"));
+  waitForChildren(opener);
+  {
+    std::lock_guard lock(log::sink().mutex);
+    std::fclose(log::sink().file);
+    log::sink().file = nullptr;
+  }
+  std::ifstream in(out);
+  std::string fds((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(fds.find(out.string()), std::string::npos) << "the listing ran: " << fds;
+  EXPECT_EQ(fds.find(logFile.string()), std::string::npos) << fds;
+}
+
+TEST_F(XdgOpener, ALinkTooLongToPassIsLoggedByItsStartOnly) {
+  std::vector<std::string> lines;
+  log::sink().capture = [&](log::Level, std::string_view line) { lines.emplace_back(line); };
+  XdgLinkOpener opener("true");
+  const std::string link = "https://example.com/\u00e9" + std::string(4 << 20, 'a');  // past what exec takes
+  EXPECT_FALSE(opener.open(link));
+  XdgLinkOpener refusing("true");
+  EXPECT_FALSE(refusing.open("file:///" + std::string(1 << 20, 'b')));
+  log::sink().capture = nullptr;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("cannot start true for https://example.com/\u00e9aaa"), std::string::npos) << lines[0].substr(0, 300);
+  EXPECT_NE(lines[0].find(fmt::format("… ({} bytes)", link.size())), std::string::npos) << lines[0].substr(0, 300);
+  EXPECT_NE(lines[1].find("file:///bbb"), std::string::npos);
+  for (const std::string& l : lines) EXPECT_LT(l.size(), 400u) << l.substr(0, 300);
+}
+
 TEST_F(XdgOpener, MissingOpenerIsAFailureNotACrash) {
   XdgLinkOpener opener((dir / "no-such-opener").string());
   EXPECT_FALSE(opener.open("https://example.com/"));
