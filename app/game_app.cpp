@@ -29,6 +29,22 @@ std::filesystem::path resolveDataDir(const std::string& fromOptions) {
   return std::filesystem::current_path() / "hoofbeat-data";
 }
 
+std::filesystem::path resolveAssetsDir(const std::string& fromOptions, const std::filesystem::path& binary) {
+  if (!fromOptions.empty()) return fromOptions;
+  if (!binary.empty()) {
+    std::filesystem::path installed = binary.parent_path().parent_path() / "share" / "hoofbeat" / "assets";
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed / "scenes", ec)) return installed;
+  }
+  return HOOFBEAT_ASSETS_DIR;
+}
+
+std::filesystem::path ownBinary() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
+}
+
 GameApp::GameApp(AppOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() { shutDown(); }
@@ -81,7 +97,8 @@ std::string GameApp::setUp() {
   e.links = links_.get();
   e.dataDir = dataDir_;
   e.random.reseed(options_.seed.value_or(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
-  std::filesystem::path assets = options_.assetsDir.empty() ? std::filesystem::path(HOOFBEAT_ASSETS_DIR) : std::filesystem::path(options_.assetsDir);
+  std::filesystem::path assets = resolveAssetsDir(options_.assetsDir, ownBinary());
+  log::info("app", "scenes from {}", assets.string());
   e.setSceneList(scenes::buildList(assets));
   installQuitSignalHandlers();
   std::string err = e.openScene(0);

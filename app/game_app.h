@@ -19,6 +19,13 @@ namespace hb {
 // ~/.local/share/hoofbeat.
 std::filesystem::path resolveDataDir(const std::string& fromOptions);
 
+// The folder of the scene files: --assets if given, else share/hoofbeat/assets beside the
+// binary's own folder (an installed game: PREFIX/bin/hoofbeat), else the source tree's assets
+// folder the binary was built from. `binary` is the running program's path.
+std::filesystem::path resolveAssetsDir(const std::string& fromOptions, const std::filesystem::path& binary);
+// The running program's own path (/proc/self/exe), or an empty path when it cannot be read.
+std::filesystem::path ownBinary();
+
 class GameApp {
  public:
   explicit GameApp(AppOptions options);

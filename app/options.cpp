@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include <hoofbeat/build_config.h>
+
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 namespace hb {
 
@@ -21,6 +24,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--level", o.level, "level to benchmark (1..20)")->check(CLI::Range(1, 20));
   app.add_option("--scene", o.benchScene, "benchmark-only scene (boxes)")->check(CLI::IsMember({"boxes"}));
   app.add_option("--assets", o.assetsDir, "folder of the scene files");
+  app.set_version_flag("--version", fmt::format("hoofbeat {}", hoofbeat::build::kVersion), "print the version and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

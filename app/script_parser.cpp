@@ -252,7 +252,7 @@ class Args {
  private:
   std::string describeSoFar() const {
     std::string s = verbName(verb_);
-    for (size_t k = 1; k < i_; ++k) s += " " + shown(&tokens_[k]);
+    for (size_t k = 1; k < i_; ++k) s += fmt::format(" {}", shown(&tokens_[k]));
     return s;
   }
   const std::vector<Token>& tokens_;
@@ -469,8 +469,8 @@ std::string describe(const Target& t) {
     case Target::Kind::Field:
       return t.index ? fmt::format("{}.{}[{}]", t.className, t.name, *t.index) : fmt::format("{}.{}", t.className, t.name);
     case Target::Kind::Control: {
-      std::string s = "@" + (t.className.empty() ? std::string() : t.className + ".") + t.name;
-      if (t.arg) s += "(" + argWritten(*t.arg) + ")";
+      std::string s = t.className.empty() ? fmt::format("@{}", t.name) : fmt::format("@{}.{}", t.className, t.name);
+      if (t.arg) s += fmt::format("({})", argWritten(*t.arg));
       return s;
     }
   }
