@@ -2,6 +2,7 @@
 
 #include "frontend/audio.h"
 #include "frontend/renderer.h"
+#include "frontend/ui_renderer.h"
 #include "frontend/screenshot.h"
 #include "frontend/sound_view.h"
 #include "frontend/window.h"
@@ -166,6 +167,7 @@ struct WindowApp::Impl {
 WindowApp::WindowApp(GameApp& game) : impl_(std::make_unique<Impl>(game)) {}
 WindowApp::~WindowApp() {
   if (impl_->engine().screenshots == &impl_->screenshots) impl_->engine().useDefaultScreenshots();
+  impl_->engine().ui.setTextWidth({});  // the font goes with the renderer
   if (impl_->pad) SDL_GameControllerClose(impl_->pad);
   impl_->audio.close();
   impl_->renderer.shutdown();
@@ -190,6 +192,13 @@ std::string WindowApp::open() {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_StartTextInput();
   m.engine().ui.setWindowSize(m.drawable());
+  // Text is fitted to its box by the font it is drawn with.
+  fe::GlyphCache& glyphs = m.renderer.ui().glyphs();
+  UiSystem& ui = m.engine().ui;
+  ui.setTextWidth([&glyphs, &ui](std::string_view text, float size, bool bold) {
+    float scale = ui.scale();
+    return fe::measureText(glyphs, text, size * scale, bold) / scale;
+  });
   m.engine().screenshots = &m.screenshots;  // what the player sees, for the game's screenshot key
   m.last = SteadyClock::now();
   return {};

@@ -100,6 +100,17 @@ TextLayout layoutText(GlyphCache& cache, const UiCommand& c) {
   return out;
 }
 
+float measureText(GlyphCache& cache, std::string_view utf8, float pixelSize, bool bold) {
+  UiCommand c;
+  c.kind = UiCommandKind::Text;
+  c.text = std::string(utf8);
+  c.pixelSize = pixelSize;
+  c.bold = bold;
+  float widest = 0.0f;
+  for (const TextLine& l : layoutText(cache, c).lines) widest = std::max(widest, l.width);
+  return widest;
+}
+
 UiRect caretRect(const TextLayout& layout, int index, float pixelSize) {
   UiRect r;
   r.w = std::max(1.0f, std::round(pixelSize * 0.06f));

@@ -36,6 +36,8 @@ struct TextLayout {
 
 // Lays text out in a rect (alignment, optional word wrap, '\n' breaks lines).
 TextLayout layoutText(GlyphCache& cache, const UiCommand& text);
+// The width in pixels of the widest line of `utf8` at a pixel size, as drawn.
+float measureText(GlyphCache& cache, std::string_view utf8, float pixelSize, bool bold);
 // Where the caret for byte offset `index` stands: its rect in window pixels.
 UiRect caretRect(const TextLayout& layout, int index, float pixelSize);
 

@@ -104,6 +104,7 @@ struct UiBuilder {
   glm::vec2 drawable;
   UiDrawList& out;
   float scale;
+  const Text* editing = nullptr;  // the text of the field being typed in
 
   UiRect toWindow(const hb::UiRect& r) const {
     return {r.min.x * scale, drawable.y - (r.min.y + r.size.y) * scale, r.size.x * scale, r.size.y * scale};
@@ -185,15 +186,21 @@ struct UiBuilder {
       for (auto& c : o.components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* img = dynamic_cast<Image*>(c.get())) image(*img, r, tint);
-        else if (auto* t = dynamic_cast<Text*>(c.get()); t && !t->text.empty())
-          out.text(r, t->text, t->fontSize * scale, t->color, alignH(t->alignment), alignV(t->alignment), t->bold);
+        else if (auto* t = dynamic_cast<Text*>(c.get()); t && !t->text.empty()) {
+          FittedText shown = engine.ui.fit(*t, t == editing);
+          out.text(r, std::move(shown.text), shown.fontSize * scale, t->color, alignH(t->alignment),
+                   alignV(t->alignment), t->bold);
+        }
       }
       if (auto* f = o.get<InputField>(); f && f->focused()) {
         Text* shown = f->textComponent.get();
         if (shown && shown->object().activeInHierarchy()) {
           auto* srt = shown->object().get<RectTransform>();
-          out.caret(toWindow(srt->rect()), f->text(), static_cast<int>(f->text().size()), shown->fontSize * scale,
-                    shown->color, alignH(shown->alignment), alignV(shown->alignment), shown->bold);
+          // After the last character shown: the field shows the end of what was typed.
+          FittedText typed = engine.ui.fit(*shown, true);
+          int end = static_cast<int>(typed.text.size());
+          out.caret(toWindow(srt->rect()), std::move(typed.text), end, typed.fontSize * scale, shown->color,
+                    alignH(shown->alignment), alignV(shown->alignment), shown->bold);
         }
       }
     }
@@ -247,6 +254,7 @@ UiRect adCloseButton(glm::vec2 drawable) {
 void buildUi(Engine& engine, glm::vec2 drawable, UiDrawList& out) {
   out.clear();
   UiBuilder b{engine, drawable, out, engine.ui.scale()};
+  if (InputField* f = engine.ui.focusedField()) b.editing = f->textComponent.get();
   if (Scene* scene = engine.scene())
     for (Canvas* c : engine.ui.canvases(*scene))
       if (c->isActiveAndEnabled()) b.walk(c->object());

@@ -37,6 +37,12 @@ std::vector<Canvas*> UiSystem::canvases(Scene& scene) const {
   return out;
 }
 
+FittedText UiSystem::fit(const Text& text, bool keepEnd) const {
+  const auto* rt = text.hasObject() ? text.object().get<RectTransform>() : nullptr;
+  float box = rt ? rt->rect().size.x : 0.0f;
+  return fitText(text.text, text.fontSize, text.bold, box, textWidth_, keepEnd);
+}
+
 void UiSystem::layout(Scene& scene) {
   for (Canvas* c : canvases(scene)) {
     UiRect full{{0.0f, 0.0f}, c->sizeFor(window_)};

@@ -5,6 +5,7 @@
 // (the camera drag, stroking a horse).
 #include "platform/core/events.h"
 #include "platform/core/ref.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/widgets.h"
 
 #include <glm/glm.hpp>
@@ -27,6 +28,13 @@ class UiSystem {
   glm::vec2 toWindow(glm::vec2 canvasPoint) const;
 
   void layout(Scene& scene);
+
+  // What a Text shows in its box as last laid out: shrunk or cut with "…" when it does not fit.
+  // `keepEnd` for the text of a field being typed in.
+  FittedText fit(const Text& text, bool keepEnd = false) const;
+  // How text is measured (canvas units); the front end sets its font's measure, and an empty
+  // function goes back to the estimate.
+  void setTextWidth(TextWidth width) { textWidth_ = width ? std::move(width) : TextWidth(estimateTextWidth); }
   // Canvases in draw order (back to front).
   std::vector<Canvas*> canvases(Scene& scene) const;
   // The object of the topmost visible raycast target under a canvas point, or nullptr.
@@ -54,6 +62,7 @@ class UiSystem {
 
  private:
   glm::vec2 window_{1280.0f, 720.0f};
+  TextWidth textWidth_ = estimateTextWidth;
   bool down_ = false;
   Ref<Object> pressed_;
   bool pressedIsWorld_ = false;
