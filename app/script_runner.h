@@ -8,7 +8,8 @@
 // parse (nothing runs then). Either way one line on stderr says
 //   FILE:LINE: <what was expected> / <what was found>
 //
-// Time: frames step at 1/60 s (paced in real time unless --fast). A player's gesture takes
+// Time: frames step at 1/60 s (paced in real time unless --fast). A wait or a hold is at most an
+// hour, a clock shift at most 36500 days either way. A player's gesture takes
 // frames: `tap` is press, a frame, release, a frame, so what the click asked for (a scene change)
 // has happened by the next line; `key` and `steer`/`drag` likewise end with a frame after the
 // release. A shortcut key (`key Return`, `key Escape`, `key "Left Shift"`) also presses what it
