@@ -19,7 +19,7 @@ struct LoadError {
   std::string message;
 };
 
-// Far beyond the real scenes (they nest 14 levels and expand to a few thousand objects), and well
+// Far beyond the real scenes (they nest 14 levels and expand to under 1,500 objects), and well
 // inside what the stack and memory hold.
 constexpr int kMaxJsonDepth = 128;
 constexpr size_t kMaxObjects = 100'000;
