@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "game/game_classes.h"
+#include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
 #include "platform/scene/dump.h"
@@ -84,6 +85,9 @@ std::string GameApp::setUp() {
   bool unattended = options_.headless || !options_.script.empty();
   std::string adMode = !options_.ads.empty() ? options_.ads : unattended ? "off" : "sim";
   ads_ = std::make_unique<LocalAdService>(*parseAdMode(adMode));
+  // A store with nothing in it is a player who has never run the game here.
+  firstLaunch_ = store_->dump().empty();
+  tellAdsWhoPlays();
   analytics_ = std::make_unique<LocalAnalyticsService>(dataDir_ / "analytics.jsonl");
   links_ = std::make_unique<XdgLinkOpener>();
 
@@ -111,6 +115,7 @@ bool GameApp::step(float dt) {
     log::info("app", "signal {}: saving and quitting", sig);
     return false;
   }
+  tellAdsWhoPlays();
   engine_->frame(dt);
   ++frames_;
   if (options_.dumpScene && !dumped_ && engine_->sceneName() == scenes::kMainMenu && engine_->scene()) {
@@ -134,6 +139,12 @@ int GameApp::runHeadless() {
     }
   }
   return 0;
+}
+
+void GameApp::tellAdsWhoPlays() {
+  // The first level is done once a completion moved the stored level or the unlocked count on.
+  const bool levelDone = keys::get(*store_, keys::totalLevels) > 1 || keys::get(*store_, keys::CurrentLevel) > 1;
+  ads_->setAudience({.firstLaunch = firstLaunch_, .firstLevelDone = !firstLaunch_ || levelDone});
 }
 
 void GameApp::shutDown() {

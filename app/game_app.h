@@ -54,6 +54,9 @@ class GameApp {
   std::unique_ptr<LocalAnalyticsService> analytics_;
   std::unique_ptr<XdgLinkOpener> links_;
   std::unique_ptr<Engine> engine_;
+  // Keeps the ad network's picture of the player (first launch, first level done) current.
+  void tellAdsWhoPlays();
+  bool firstLaunch_ = false;
   long frames_ = 0;
   bool dumped_ = false;
 };

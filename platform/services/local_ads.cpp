@@ -65,12 +65,23 @@ void LocalAdService::showMediumRect(AdPosition position) {
 
 void LocalAdService::hideMediumRect() { mediumRect_.reset(); }
 
-bool LocalAdService::hasInterstitial() const { return fullScreenReady(Interstitial); }
-bool LocalAdService::hasAppOpen() const { return fullScreenReady(AppOpen); }
+bool LocalAdService::hasInterstitial() const {
+  // A new player finishes the first level before a full-screen ad interrupts them.
+  if (mode_ == AdMode::Sim && audience_.firstLaunch && !audience_.firstLevelDone) return false;
+  return fullScreenReady(Interstitial);
+}
+
+bool LocalAdService::hasAppOpen() const {
+  // The very first start of the game opens on the game, not on an ad.
+  if (mode_ == AdMode::Sim && audience_.firstLaunch) return false;
+  return fullScreenReady(AppOpen);
+}
+
 bool LocalAdService::hasRewarded() const { return fullScreenReady(Rewarded); }
 
 bool LocalAdService::startFullScreen(Format f, FullScreenAd kind) {
-  if (!fullScreenReady(f)) {
+  const bool ready = f == Interstitial ? hasInterstitial() : f == AppOpen ? hasAppOpen() : hasRewarded();
+  if (!ready) {
     log::debug(kTag, "{} not ready, skipped", fullScreenAdName(kind));
     return false;
   }

@@ -2,10 +2,15 @@
 // A mobile ad network simulated on this machine. The front end draws what view() says.
 //
 // Modes:
-// - sim:   like a real network. Nothing is ready before init(); after it each format loads after
-//          a few seconds. A full-screen ad, once closed, needs a cool-down before the next one is
-//          ready. A banner or medium rectangle asked for before its format has loaded appears
-//          as soon as it has (the placement stays requested until hidden).
+// - sim:   like a well-behaved real network. Nothing is ready before init(); after it each format
+//          loads after a few seconds. A full-screen ad, once closed, needs a cool-down before the
+//          next one is ready: an interstitial at most once every 90 s of play. A new player is
+//          left in peace: no app-open ad on the very first launch, and no interstitial on that
+//          launch until the first level is done (see AdAudience). A rewarded video is ready a
+//          moment after init() and again as soon as the last one has ended, so the game can
+//          always offer one; it only ever plays when the player asks for it. A banner or medium
+//          rectangle asked for before its format has loaded appears as soon as it has (the
+//          placement stays requested until hidden).
 // - ready: every format is ready at all times, init() or not; for tests and scenario scripts.
 // - off:   nothing is ever ready and no banner or medium rectangle is shown.
 // In every mode a rewarded video runs its countdown in real time and finishes by itself at 0;
@@ -30,11 +35,18 @@ struct LocalAdTimings {
   double mediumRectLoad = 2.0;
   double interstitialLoad = 4.0;
   double appOpenLoad = 5.0;
-  double rewardedLoad = 6.0;
-  double interstitialCooldown = 30.0;
+  double rewardedLoad = 1.0;
+  double interstitialCooldown = 90.0;
   double appOpenCooldown = 60.0;
-  double rewardedCooldown = 10.0;
+  double rewardedCooldown = 0.0;
   double rewardedLength = 15.0;
+};
+
+// What the network knows of the player, as a real ad SDK keeps it on the device. The app tells
+// the service; only the sim mode pays attention.
+struct AdAudience {
+  bool firstLaunch = false;     // the game has never run with this data folder before
+  bool firstLevelDone = true;   // the player has finished a level (or this is not the first launch)
 };
 
 class LocalAdService final : public AdService {
@@ -59,6 +71,9 @@ class LocalAdService final : public AdService {
   void finishFullScreen() override;
   void closeFullScreen() override;
 
+  void setAudience(AdAudience audience) { audience_ = audience; }
+  const AdAudience& audience() const { return audience_; }
+
   AdMode mode() const { return mode_; }
   const Timings& timings() const { return timings_; }
 
@@ -72,6 +87,7 @@ class LocalAdService final : public AdService {
 
   AdMode mode_;
   Timings timings_;
+  AdAudience audience_;
   bool initialised_ = false;
   double now_ = 0.0;  // real seconds since construction
   std::array<double, FormatCount> readyAt_;  // when each format is (again) loaded; inf = never

@@ -90,10 +90,41 @@ TEST_F(SimAds, InterstitialStaysUntilClosedThenCoolsDown) {
 
   ads.closeFullScreen();
   EXPECT_FALSE(ads.blocksGame());
-  ads.update(t.interstitialCooldown - 0.01);
+  // At most one interstitial every 90 s of play.
+  ads.update(89.99);
   EXPECT_FALSE(ads.hasInterstitial());
   ads.update(0.02);
   EXPECT_TRUE(ads.hasInterstitial());
+}
+
+TEST_F(SimAds, ANewPlayerIsLeftInPeaceUntilTheFirstLevelIsDone) {
+  struct Case {
+    const char* who;
+    AdAudience audience;
+    bool interstitial, appOpen;
+  };
+  const Case cases[] = {
+      {"first launch, first level", {.firstLaunch = true, .firstLevelDone = false}, false, false},
+      {"first launch, first level done", {.firstLaunch = true, .firstLevelDone = true}, true, false},
+      {"a later launch", {.firstLaunch = false, .firstLevelDone = true}, true, true},
+  };
+  for (const Case& c : cases) {
+    LocalAdService sim(AdMode::Sim);
+    sim.setAudience(c.audience);
+    sim.init();
+    sim.update(100.0);
+    EXPECT_EQ(sim.hasInterstitial(), c.interstitial) << c.who;
+    EXPECT_EQ(sim.hasAppOpen(), c.appOpen) << c.who;
+    EXPECT_TRUE(sim.hasRewarded()) << c.who << ": a video is always on offer";
+    sim.showInterstitial();
+    sim.showAppOpen();
+    EXPECT_EQ(sim.blocksGame(), c.interstitial || c.appOpen) << c.who << ": a held ad is not shown either";
+
+    // --ads ready keeps everything ready whoever plays.
+    LocalAdService ready(AdMode::Ready);
+    ready.setAudience(c.audience);
+    EXPECT_TRUE(ready.hasInterstitial() && ready.hasAppOpen() && ready.hasRewarded()) << c.who;
+  }
 }
 
 TEST_F(SimAds, AppOpenCoolsDownForItsOwnTime) {
@@ -152,10 +183,7 @@ TEST_F(SimAds, RewardedCountdownFinishesByItselfOnce) {
   ads.closeFullScreen();
   EXPECT_EQ(reward.results.size(), 1u);
 
-  // The next video loads some time after the last one closed.
-  ads.update(t.rewardedCooldown - 1.0 - 0.01);
-  EXPECT_FALSE(ads.hasRewarded());
-  ads.update(0.02);
+  // The next video is on offer as soon as the last one has ended.
   EXPECT_TRUE(ads.hasRewarded());
 }
 
