@@ -36,6 +36,7 @@ void registerPlatformClasses(Registry& r) {
   registerPhysicsClasses(r);
   registerNavClasses(r);
   r.add<AnimalController>("AnimalController");
+  r.add<PlayArea>("PlayArea");
   r.add<AnimalInput>("AnimalInput");
   r.add<ControllerJoystick>("ControllerJoystick");
   r.add<OrbitCameraRig>("OrbitCameraRig");

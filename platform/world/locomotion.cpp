@@ -2,6 +2,7 @@
 
 #include "platform/core/engine_services.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_scene.h"
@@ -142,7 +143,30 @@ bool AnimalController::drivenByAI() const {
   return d && d->isActiveAndEnabled();
 }
 
+// ---- PlayArea --------------------------------------------------------------------------------
+
+void PlayArea::reflect(ClassBuilder<PlayArea>& c) {
+  c.field("min", &PlayArea::min).field("max", &PlayArea::max).field("margin", &PlayArea::margin);
+}
+
+glm::vec2 PlayArea::inward(glm::vec2 p, float* depth) const {
+  const float m = std::max(margin, 1e-3f);
+  // How far into the margin on each side; the sides overlap at the corners.
+  const glm::vec2 lo = glm::clamp((min + glm::vec2(m) - p) / m, 0.0f, 1.0f);
+  const glm::vec2 hi = glm::clamp((p - (max - glm::vec2(m))) / m, 0.0f, 1.0f);
+  const glm::vec2 push = lo - hi;
+  const float d = std::max(std::max(lo.x, lo.y), std::max(hi.x, hi.y));
+  if (depth) *depth = d;
+  const float l = glm::length(push);
+  return l > 1e-6f ? push / l : glm::vec2(0.0f);
+}
+
+glm::vec2 PlayArea::clamp(glm::vec2 p) const { return glm::clamp(p, min, max); }
+
+// ---- AnimalController ----------------------------------------------------------------------
+
 void AnimalController::start() {
+  if (Scene* scene = object().scene()) playArea_ = scene->single<PlayArea>();
   // Scene data faults that would make the animal fight its own physics.
   Rigidbody* rb = object().get<Rigidbody>();
   if (rb && !rb->isCharacter && !rb->isKinematic)
@@ -197,6 +221,20 @@ float AnimalController::steer(float dt) {
       float remaining = std::abs(heading::delta(yaw, wantedYaw));
       float slow = std::clamp(std::cos(glm::radians(remaining)), 0.25f, 1.0f);
       target = amount * setSpeed() * slow;
+    }
+  }
+
+  // Near the world's edge the animal turns back in by itself, harder the nearer it comes, so the
+  // rider meets a gentle curve and never a wall or a drop.
+  if (const PlayArea* area = playArea_.get(); area && speed_ > 0.1f) {
+    const glm::vec3 p = self.worldPosition();
+    float depth = 0.0f;
+    const glm::vec2 in = area->inward({p.x, p.z}, &depth);
+    const glm::vec3 fwd = heading::forward(yaw);
+    if (depth > 0.0f && fwd.x * in.x + fwd.z * in.y < 0.5f) {
+      const float inYaw = heading::wrap360(glm::degrees(std::atan2(in.x, in.y)));
+      const float step = 2.5f * turnSpeed * depth * dt;
+      yaw = heading::wrap360(yaw + std::clamp(heading::delta(yaw, inYaw), -step, step));
     }
   }
 
@@ -284,6 +322,11 @@ void AnimalController::moveBy(const glm::vec3& horizontal, float dt) {
     self.setWorldPosition(p);
   }
   if (grounded_) jumping_ = false;
+  if (const PlayArea* area = playArea_.get()) {
+    glm::vec3 p = self.worldPosition();
+    const glm::vec2 held = area->clamp({p.x, p.z});
+    if (held.x != p.x || held.y != p.z) self.setWorldPosition({held.x, p.y, held.y});
+  }
 }
 
 void AnimalController::writeGait() {
@@ -340,6 +383,10 @@ void OrbitCameraRig::reflect(ClassBuilder<OrbitCameraRig>& c) {
       .field("height", &OrbitCameraRig::height)
       .field("smoothing", &OrbitCameraRig::smoothing)
       .field("dragDegreesPerUnit", &OrbitCameraRig::dragDegreesPerUnit)
+      .field("recenterDelay", &OrbitCameraRig::recenterDelay)
+      .field("recenterRate", &OrbitCameraRig::recenterRate)
+      .field("recenterMinSpeed", &OrbitCameraRig::recenterMinSpeed)
+      .field("clearance", &OrbitCameraRig::clearance)
       .op("snap", &OrbitCameraRig::snap);
 }
 
@@ -349,6 +396,7 @@ void OrbitCameraRig::onDisable() { engine().ui.removeWorldListener(this); }
 
 void OrbitCameraRig::onDrag(const PointerEvent& e) {
   horizontalAngle = heading::wrap360(horizontalAngle + e.delta.x * dragDegreesPerUnit);
+  sinceDrag_ = 0.0f;
 }
 
 glm::vec3 OrbitCameraRig::desiredPosition() const {
@@ -377,11 +425,76 @@ void OrbitCameraRig::aim() {
   self.setWorldRotation(glm::quatLookAtLH(dir, up));  // local +Z along dir
 }
 
+namespace {
+
+// Things that move about on their own (the horse itself, rivals, animals) do not push the camera
+// in: only the still world does. Each of them is a character body, colliders on its children
+// included.
+bool blocksCamera(uint64_t colliderUser) {
+  auto* collider = dynamic_cast<Collider*>(detail::lookupLive(colliderUser));
+  if (!collider) return true;
+  for (const Object* o = &collider->object(); o; o = o->parent())
+    if (const Rigidbody* rb = o->get<Rigidbody>(); rb && rb->isCharacter) return false;
+  return true;
+}
+
+}  // namespace
+
+glm::vec3 OrbitCameraRig::unobstructed(const glm::vec3& wanted) const {
+  PhysicsWorld* world = engine().physics();
+  if (!world) return wanted;
+  const glm::vec3 from = lookPoint();
+  glm::vec3 to = wanted;
+  const glm::vec3 span = to - from;
+  const float length = glm::length(span);
+  if (length > 1e-4f) {
+    const glm::vec3 dir = span / length;
+    // Casts again past what does not count, a few times at most.
+    glm::vec3 start = from;
+    for (int i = 0; i < 6; ++i) {
+      std::optional<RayHit> hit = world->raycast(start, to + dir * clearance);
+      if (!hit) break;
+      if (blocksCamera(hit->user)) {
+        const float along = glm::dot(hit->point - from, dir) - clearance;
+        to = from + dir * std::max(along, 0.0f);
+        break;
+      }
+      start = hit->point + dir * 0.05f;
+    }
+  }
+  // Never under the ground (terrain, a slope behind the horse).
+  // Searched from the look point's height, so a roof or a canopy above the camera is not ground.
+  const glm::vec3 probe(to.x, std::max(to.y, from.y), to.z);
+  to.y = std::max(to.y, world->groundHeightBelow(probe).value_or(0.0f) + clearance);
+  return to;
+}
+
+void OrbitCameraRig::recenter(float dt) {
+  Object* f = Follow.get();
+  const glm::vec3 now = f->worldPosition();
+  float speed = 0.0f;
+  if (lastFollow_ && dt > 0.0f) {
+    glm::vec3 moved = now - *lastFollow_;
+    moved.y = 0.0f;
+    speed = glm::length(moved) / dt;
+  }
+  lastFollow_ = now;
+  sinceDrag_ += dt;
+  if (recenterRate <= 0.0f || sinceDrag_ < recenterDelay || speed < recenterMinSpeed) return;
+  const float behind = heading::yawOf(f->worldRotation());
+  const float gap = heading::delta(horizontalAngle, behind);
+  // Eases in over the first half second after the delay, so the swing never starts with a jolt.
+  const float easeIn = std::min(1.0f, (sinceDrag_ - recenterDelay) / 0.5f);
+  const float k = (1.0f - std::exp(-recenterRate * dt)) * easeIn;
+  horizontalAngle = heading::wrap360(horizontalAngle + gap * k);
+}
+
 void OrbitCameraRig::snap() {
   if (!Follow.get()) return;
-  object().setWorldPosition(desiredPosition());
+  object().setWorldPosition(unobstructed(desiredPosition()));
   aim();
   placed_ = true;
+  lastFollow_.reset();
 }
 
 void OrbitCameraRig::lateUpdate() {
@@ -393,9 +506,12 @@ void OrbitCameraRig::lateUpdate() {
     return;
   }
   if (dt <= 0.0f) return;
+  recenter(dt);
   float k = 1.0f - std::exp(-smoothing * dt);
   Object& self = object();
-  self.setWorldPosition(glm::mix(self.worldPosition(), desiredPosition(), k));
+  // Smoothing follows the orbit; the pull-in is applied after it, so the camera never glides
+  // through a wall on its way.
+  self.setWorldPosition(unobstructed(glm::mix(self.worldPosition(), desiredPosition(), k)));
   aim();
 }
 

@@ -36,6 +36,22 @@ float wrap360(float degrees);
 float delta(float fromDegrees, float toDegrees);
 }  // namespace heading
 
+// The edge of the world on the ground plane (x, z): animals are turned back softly once they come
+// within `margin` of it, ever more firmly, and are held at the edge itself. One per scene (on the
+// world); a scene without one has no edge.
+class PlayArea : public Component {
+ public:
+  glm::vec2 min{-1000.0f};
+  glm::vec2 max{1000.0f};
+  float margin = 14.0f;
+  static void reflect(ClassBuilder<PlayArea>& c);
+  // The way back in at a ground point (unit, or zero well inside) and how deep into the margin
+  // the point is (0 at its inner side, 1 at the edge and beyond).
+  glm::vec2 inward(glm::vec2 p, float* depth = nullptr) const;
+  // The nearest point within the edge.
+  glm::vec2 clamp(glm::vec2 p) const;
+};
+
 // Moves an animal over the ground: numbered speed sets (1 walk, 2..4 faster gaits), steering from
 // a move input relative to the camera, turning, gravity, following the ground, a jump, and
 // blocked by solid colliders (through the physics character mover of its object's body).
@@ -105,6 +121,7 @@ class AnimalController : public Component {
   Ref<Component> driver_;
   glm::vec3 driverDirection_{0.0f};
   Ref<SkinnedMesh> mesh_;
+  Ref<PlayArea> playArea_;
 };
 
 // The rider's input: feeds the "Horizontal" and "Vertical" axes and the jump key ("Space") to a
@@ -123,6 +140,11 @@ class AnimalInput : public Component {
 
 // A third-person camera that orbits a follow target at a horizontal angle and looks at a target.
 // Dragging on free screen space turns it. It moves its own object.
+//
+// While the target moves and nobody has turned the camera for `recenterDelay` seconds, the angle
+// swings back behind the target's heading, easing in. The camera never ends inside a solid
+// collider or below the ground: a cast from the look point to the camera pulls it in (animals
+// and riders that pass between are ignored, so the view does not pump).
 class OrbitCameraRig : public Component {
  public:
   float horizontalAngle = 0.0f;  // degrees, 0 looks along +Z
@@ -132,6 +154,10 @@ class OrbitCameraRig : public Component {
   float height = 3.2f;
   float smoothing = 6.0f;      // how fast it catches up, per second (0: at once)
   float dragDegreesPerUnit = 0.15f;
+  float recenterDelay = 1.5f;  // seconds after the last drag before it swings back
+  float recenterRate = 2.5f;   // how fast the swing closes the gap, per second (0: never)
+  float recenterMinSpeed = 0.8f;  // metres per second the target must move for a swing
+  float clearance = 0.35f;     // kept between the camera and what it would go into
   static void reflect(ClassBuilder<OrbitCameraRig>& c);
   void onEnable() override;
   void onDisable() override;
@@ -146,7 +172,13 @@ class OrbitCameraRig : public Component {
 
  private:
   void aim();
+  void recenter(float dt);
+  // The point on the way from the look point to `wanted` that is clear of solid colliders and
+  // above the ground.
+  glm::vec3 unobstructed(const glm::vec3& wanted) const;
   bool placed_ = false;
+  float sinceDrag_ = 1e9f;
+  std::optional<glm::vec3> lastFollow_;
 };
 
 // Drives a controller along a path of points at a gait while enabled (the AI start of a race).

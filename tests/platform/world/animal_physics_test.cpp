@@ -164,5 +164,65 @@ TEST_F(AnimalPhysicsTest, AHorsePlacedBetweenFramesStartsFromWhereItWasPut) {
       << "the body went with it";
 }
 
+TEST_F(AnimalPhysicsTest, TheCameraPullsInFrontOfAWallButNotFrontOfARider) {
+  Horse h = makeRiddenHorse({0.0f, 0.0f, 0.0f});
+  Object& aim = h.object->addChild("CameraTarget");
+  aim.transform().position = {0.0f, 1.7f, 0.0f};
+  Object& cam = make("Main Camera");
+  auto& rig = cam.add<OrbitCameraRig>();
+  rig.Follow = &aim;
+  rig.LookAt = &aim;
+  rig.horizontalAngle = 0.0f;  // 7.5 m behind: at z = -7.5
+
+  struct Case {
+    const char* what;
+    std::function<void()> place;
+    float minZ, maxZ;
+  };
+  Object* blocker = nullptr;
+  const Case cases[] = {
+      {"open ground: where the orbit puts it", [] {}, -7.6f, -7.4f},
+      {"a wall 4 m behind: in front of it", [&] { blocker = &box("Wall", {0.0f, 2.0f, -4.5f}, {20.0f, 4.0f, 1.0f}); },
+       -4.0f + 0.0f, -3.0f},
+      {"a rival between: ignored", [&] {
+         Horse rival = makeRiddenHorse({0.0f, 0.0f, -4.0f});
+         blocker = rival.object;
+       }, -7.6f, -7.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    blocker = nullptr;
+    c.place();
+    run(0.1f);  // the colliders join the world
+    rig.snap();
+    run(0.5f);
+    const glm::vec3 at = cam.worldPosition();
+    EXPECT_GE(at.z, c.minZ);
+    EXPECT_LE(at.z, c.maxZ);
+    EXPECT_GE(at.y, 0.3f) << "never under the ground";
+    if (blocker) scene->destroy(blocker);
+    run(0.1f);
+  }
+}
+
+TEST_F(AnimalPhysicsTest, AtTheWorldsEdgeTheHorseTurnsBackAndNeverLeaves) {
+  Object& world = make("World");
+  auto& area = world.add<PlayArea>();
+  area.min = {-40.0f, -40.0f};
+  area.max = {40.0f, 40.0f};
+  area.margin = 14.0f;
+  Horse h = makeRiddenHorse({0.0f, 0.0f, 0.0f}, 30.0f);
+  h.controller->SetSpeedSet(4);
+  h.controller->setMoveInput({0.0f, 1.0f});  // tank steering: straight on, at a gallop
+  float furthest = 0.0f;
+  run(12.0f, 60.0f, [&] {
+    furthest = std::max({furthest, std::abs(h.position().x), std::abs(h.position().z)});
+    EXPECT_NEAR(h.position().y, 0.0f, 0.05f) << "no fall";
+  });
+  EXPECT_LE(furthest, 40.0f) << "it never left the area";
+  EXPECT_GT(furthest, 26.0f) << "it rode into the margin before it turned";
+  EXPECT_GT(h.mesh->speed, 6.0f) << "a curve, not a stop at a wall";
+}
+
 }  // namespace
 }  // namespace hb

@@ -220,5 +220,29 @@ TEST_F(ControllerJoystickTest, DraggingThePadRidesTheHorse) {
   EXPECT_EQ(h.controller->currentSpeed(), 0.0f);
 }
 
+TEST_F(OrbitCameraRigTest, ItSwingsBackBehindARidingTargetAfterTheHandLetsGo) {
+  // The target rides along +Z (heading 0); the player has turned the camera 90 degrees round.
+  run(0.1f);
+  engine.ui.pointerDown(*scene, {600.0f, 500.0f});
+  engine.ui.pointerMove(*scene, {1200.0f, 500.0f});
+  engine.ui.pointerUp(*scene, {1200.0f, 500.0f});
+  ASSERT_NEAR(rig->horizontalAngle, 90.0f, 1e-3f);
+  auto ride = [&] { target->transform().position.z += 8.0f / 60.0f; };
+  run(1.4f, 60.0f, ride);
+  EXPECT_NEAR(rig->horizontalAngle, 90.0f, 1e-3f) << "not before the delay: the player may still be looking";
+  run(0.4f, 60.0f, ride);
+  EXPECT_GT(rig->horizontalAngle, 60.0f) << "it eases in rather than snapping round";
+  EXPECT_LT(rig->horizontalAngle, 90.0f);
+  run(3.0f, 60.0f, ride);
+  EXPECT_LT(std::abs(heading::delta(rig->horizontalAngle, 0.0f)), 3.0f) << "back behind the target";
+
+  // Standing still, a turned camera stays where the player left it.
+  engine.ui.pointerDown(*scene, {600.0f, 500.0f});
+  engine.ui.pointerMove(*scene, {900.0f, 500.0f});
+  engine.ui.pointerUp(*scene, {900.0f, 500.0f});
+  run(4.0f);
+  EXPECT_NEAR(rig->horizontalAngle, 45.0f, 0.5f);
+}
+
 }  // namespace
 }  // namespace hb
