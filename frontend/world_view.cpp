@@ -149,6 +149,11 @@ struct UiBuilder {
     if (sprite == "apps") return "\u2630";
     if (sprite == "flag") return "\u2691";
     if (sprite == "check") return "\u2714";
+    // A direction among eight, clockwise from straight up (the ride guide's arrow).
+    if (sprite.size() == 6 && sprite.substr(0, 5) == "arrow" && sprite[5] >= '0' && sprite[5] <= '7') {
+      static const char* const arrows[8] = {"\u2191", "\u2197", "\u2192", "\u2198", "\u2193", "\u2199", "\u2190", "\u2196"};
+      return arrows[sprite[5] - '0'];
+    }
     return "\u25A0";
   }
 

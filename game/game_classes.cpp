@@ -7,6 +7,8 @@
 #include "game/gameplay/level_definition.h"
 #include "game/gameplay/player_handler.h"
 #include "game/gameplay/race_zones.h"
+#include "game/gameplay/ride_guide.h"
+#include "game/gameplay/ride_rating.h"
 #include "game/freeride/free_ride.h"
 #include "game/menus/car_selection.h"
 #include "game/menus/level_selection.h"
@@ -48,6 +50,8 @@ void registerGameClasses(Registry& r) {
   r.add<EnemyEndingScript>("EnemyEndingScript");
   r.add<RaceLine>("RaceLine");
   r.add<CourseGate>("CourseGate");
+  r.add<RideGuide>("RideGuide");
+  r.add<RideRating>("RideRating");
 }
 
 }  // namespace hb

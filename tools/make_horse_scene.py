@@ -30,7 +30,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from horse_scene.actors import COATS, POSES, make_game_manager, make_horse, make_rivals, standing_horse  # noqa: E402
+from horse_scene.actors import COATS, POSES, make_beacon, make_game_manager, make_horse, make_rivals, standing_horse  # noqa: E402
 from horse_scene.canvas import make_canvas  # noqa: E402
 from horse_scene.common import LEVEL_COUNT, SCENES, mesh, obj, ref, v3  # noqa: E402
 from horse_scene.prefabs import PREFABS  # noqa: E402
@@ -62,6 +62,7 @@ def make_scene():
         obj("Levels", None, [{"prefab": f"Level{n}"} for n in range(1, LEVEL_COUNT + 1)]),
         make_horse(),
         make_rivals(),
+        make_beacon(),
         standing_horse("WhistleHorse", COATS[3], (26, -14), 250, [{"class": "Animator"}]) | {"active": False},
         obj("HorseSelectionHandler", None, active=False),
         obj("HorseSelection", None, [

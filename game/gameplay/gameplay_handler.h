@@ -112,12 +112,15 @@ class GameplayHandlerScript : public Component {
   int RunBtnVal = 0;
   int CameraCount = 0;
   int Click = 0;
+  // Hurdles and fire the horse has touched this ride (the stars of the complete dialog).
+  int mishaps = 0;
 
   static void reflect(ClassBuilder<GameplayHandlerScript>& c);
 
   // ---- set-up and the level table (gameplay_handler.cpp) ----
   void start() override;
   void update() override;
+  void lateUpdate() override;
   void RiderActive();
   void ObjectiveOkBtnClicked();
   void OkBtnClicked();
@@ -172,6 +175,7 @@ class GameplayHandlerScript : public Component {
   void freezeHorse(bool frozen);
   void setOrbitAngle(const Object& from);
   void showCash(int cash);
+  void showStamina(float value);
   void payRewardedVideo(int amount);
   void requestRewarded(void (GameplayHandlerScript::*callback)(bool));
 
@@ -179,6 +183,7 @@ class GameplayHandlerScript : public Component {
   bool admitCompletion(CompletionStep step, std::string_view what);
 
   Outcome outcome_ = Outcome::None;
+  float staminaShown_ = -1.0f;
   CompletionStep awaiting_ = CompletionStep::Comp;
   Ref<LevelDefinition> definition_;
   LevelDefinition plainLevel_;

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hb {
 
@@ -59,7 +60,20 @@ void GameplayHandlerScript::AddStamina(float s) {
   if (bar) stamina = bar->fillAmount() * 100.0f;
   stamina = std::clamp(stamina + s, 0.0f, 100.0f);
   if (bar) bar->setFillAmount(stamina / 100.0f);
-  if (Text* t = StaminaText.get()) t->text = fmt::format("{} / 100", stamina);
+  showStamina(stamina);
+}
+
+void GameplayHandlerScript::showStamina(float value) {
+  // Tenths at most: a bar drained per second would otherwise show float noise ("91.66667").
+  value = std::round(value * 10.0f) / 10.0f;
+  if (value == staminaShown_) return;
+  staminaShown_ = value;
+  if (Text* t = StaminaText.get()) t->text = fmt::format("{} / 100", value);
+}
+
+void GameplayHandlerScript::lateUpdate() {
+  // Hurdles, fire and the relax game move the stamina bar directly; its label follows the bar.
+  if (Image* bar = StaminaBar.get()) showStamina(bar->fillAmount() * 100.0f);
 }
 
 void GameplayHandlerScript::AddExperience(float h) {

@@ -32,7 +32,8 @@ void LevelDefinition::reflect(ClassBuilder<LevelDefinition>& c) {
       .field("tutorialMarkers", &D::tutorialMarkers)
       .field("pickCompletes", &D::pickCompletes)
       .field("rampHidesSecondStage", &D::rampHidesSecondStage)
-      .field("steeringEndsHints", &D::steeringEndsHints);
+      .field("steeringEndsHints", &D::steeringEndsHints)
+      .field("parTime", &D::parTime);
 }
 
 LevelDefinition* LevelDefinition::find(const Scene& scene, int number) {

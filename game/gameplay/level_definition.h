@@ -79,6 +79,9 @@ class LevelDefinition : public Component {
   bool rampHidesSecondStage = false;       // reaching the ramp takes child 2 of the level away
   bool steeringEndsHints = false;          // the first steer removes the touch pads' hint triggers
 
+  // ---- the complete dialog ----
+  float parTime = 0.0f;                    // seconds of riding a star is given for; 0 none
+
   static void reflect(ClassBuilder<LevelDefinition>& c);
 
   // The definition of level `number` in a scene, or nullptr when no level object carries one.

@@ -134,6 +134,7 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
     const float dt = e.clock.deltaTime;
     Image* bar = h->StaminaBar.get();
     if (bar) bar->setFillAmount(bar->fillAmount() - 0.5f * dt);
+    h->mishaps += 1;
     hitReaction();
     if (bar && staminaEmpty()) {
       bar->setFillAmount(bar->fillAmount() + 0.2f * dt);
@@ -152,6 +153,7 @@ void PlayerHandlerScript::onTriggerEnter(const TriggerInfo& info) {
   if (tag == "Hurdle") {
     Image* bar = h->StaminaBar.get();
     if (bar) bar->setFillAmount(bar->fillAmount() - 0.04f);
+    h->mishaps += 1;
     hitReaction();
     if (bar && staminaEmpty()) {
       bar->setFillAmount(bar->fillAmount() + 0.2f * e.clock.deltaTime);

@@ -207,4 +207,27 @@ def make_game_manager():
         obj("ScaredHorse", [{"class": "AudioSource", "clip": "scared"}]),
         obj("CrowdCheering", [{"class": "AudioSource", "clip": "crowd", "loop": True, "volume": 0.7}]),
     ])
-    return obj("GameManager", [handler], [sounds])
+    guide = {
+        "class": "RideGuide", "Handler": ref("/GameManager"),
+        "ProgressBox": ref("/Canvas/HUD/Progress"), "ProgressText": ref("/Canvas/HUD/Progress/Count"),
+        "Pointer": ref("/Canvas/HUD/Pointer"), "PointerArrow": ref("/Canvas/HUD/Pointer/Arrow"),
+        "PointerDistance": ref("/Canvas/HUD/Pointer/Distance"), "Beacon": ref("/GuideBeacon"),
+        "Map": ref("/Canvas/HUD/Map"), "RouteDots": ref("/Canvas/HUD/Map/Route"),
+        "MarkerDots": ref("/Canvas/HUD/Map/Markers"), "GoalDot": ref("/Canvas/HUD/Map/Goal"),
+        "NextDot": ref("/Canvas/HUD/Map/Next"), "mapRange": 110, "mapRadius": 140,
+    }
+    rating = {
+        "class": "RideRating", "Handler": ref("/GameManager"),
+        "Stars": [ref("/Canvas/CompleteDialog/Panel/StarL"), ref("/Canvas/CompleteDialog/Panel/StarM"),
+                  ref("/Canvas/CompleteDialog/Panel/StarR")],
+        "Caption": ref("/Canvas/CompleteDialog/Panel/StarsCaption"),
+    }
+    return obj("GameManager", [handler, guide, rating], [sounds])
+
+
+def make_beacon():
+    # The marker over the next checkpoint or goal: a golden arrow pointing down and a glowing ball.
+    return obj("GuideBeacon", None, [
+        obj("Arrow", [mesh("cone", [1.0, 0.78, 0.16, 1])], position=[0, 5.6, 0], rotation=[180, 0, 0], scale=[1.1, 1.4, 1.1]),
+        obj("Ball", [mesh("sphere", [1.0, 0.9, 0.45, 1])], position=[0, 7.0, 0], scale=[0.8, 0.8, 0.8]),
+    ], active=False)

@@ -21,7 +21,35 @@ def make_hud():
         icon("Coin", "coin", (0, 0.5), (62, 0), (72, 72), GOLD),
         label("Cash", " 0", (0, 0.5), (250, 0), (270, 90), 58, WHITE, True, "Left"),
     ])
-    return obj("HUD", [fill_rect()], [vitals, cash])
+    return obj("HUD", [fill_rect()], [vitals, cash] + make_guide())
+
+
+def dot(name, size, color, sprite=None):
+    shape = [rect((0.5, 0.5), (0, 0), (size, size)), image(color, "Icon" if sprite else "Circle", sprite=sprite, raycast=False)]
+    return obj(name, shape)
+
+
+def make_guide():
+    """Wayfinding (RideGuide): checkpoints taken, the arrow to the next one and the minimap."""
+    progress = obj("Progress", [rect((0, 1), (28, -392), (260, 84), pivot=(0, 1)), image(PANEL_SOFT, radius=42, raycast=False)], [
+        icon("Icon", "flag", (0, 0.5), (52, 0), (58, 58), GOLD),
+        label("Count", "0 / 0", (0, 0.5), (160, 0), (170, 76), 50, WHITE, True, "Left"),
+    ], active=False)
+    pointer = obj("Pointer", [rect((0.5, 1), (0, -150), (250, 96), pivot=(0.5, 1)), image(PANEL_SOFT, radius=48, raycast=False)], [
+        icon("Arrow", "arrow0", (0, 0.5), (56, 0), (84, 84), GOLD),
+        label("Distance", "0 m", (0, 0.5), (160, 0), (160, 76), 44, WHITE, True, "Left"),
+    ], active=False)
+    map_kids = [
+        obj("Rim", [fill_rect(-10), image([1, 1, 1, 0.1], "Circle", raycast=False)]),
+        obj("Route", [fill_rect()], [dot(f"D{i}", 16, GOLD) for i in range(24)]),
+        obj("Markers", [fill_rect()], [dot(f"D{i}", 20, [1, 0.3, 0.25, 1]) for i in range(16)]),
+        dot("Goal", 44, [0.35, 0.95, 0.45, 1], "flag"),
+        dot("Next", 30, [1, 0.9, 0.3, 1]),
+        dot("Horse", 40, WHITE, "arrow0"),
+    ]
+    minimap = obj("Map", [rect((1, 1), (-34, -290), (300, 300), pivot=(1, 1)), image([0.1, 0.16, 0.12, 0.55], "Circle", raycast=False)],
+                  map_kids, active=False)
+    return [progress, pointer, minimap]
 
 
 JUMP_POS = (-210, 230)
@@ -134,6 +162,7 @@ def make_dialogs():
         icon("StarL", "star", (0.5, 1), (-150, -235), (110, 110), GOLD),
         icon("StarM", "star", (0.5, 1), (0, -215), (150, 150), GOLD),
         icon("StarR", "star", (0.5, 1), (150, -235), (110, 110), GOLD),
+        label("StarsCaption", "", (0.5, 1), (0, -312), (1120, 44), 34, [0.85, 0.9, 0.97, 1]),
         label("Reward", "Reward  +1000", (0.5, 0.5), (-40, 10), (600, 80), 56, GOLD, True),
         icon("Coin", "coin", (0.5, 0.5), (235, 10), (60, 60), GOLD),
         label("CashLabel", "Total cash", (0.5, 0.5), (-190, -72), (360, 60), 40, [0.82, 0.88, 0.96, 1], False, "Right"),

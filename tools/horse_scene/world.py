@@ -20,6 +20,10 @@ ARENA = (-118.0, 92.0)
 ARENA_HX, ARENA_HZ = 14.0, 26.0
 ARENA_START_Z = ARENA[1] - ARENA_HZ + 4  # where the arena levels start, facing north
 
+# The edge of the world: a rail fence round the playable area, a belt of trees and rolling hills
+# beyond it. The horse is turned back softly before it reaches the fence (PlayArea).
+EDGE = (-185.0, -130.0, 225.0, 285.0)  # x0, z0, x1, z1
+
 # The forest trail of level 8: a winding ride northwards through the trees.
 TRAIL = [(112, -78), (112, -40), (128, -6), (128, 34), (110, 66), (110, 104)]
 
@@ -344,9 +348,54 @@ def make_world():
     race.append(obj("Stands", None, stands, position=v3(TRACK[0] - TRACK_RX - 8, 0, TRACK[1])))
     kids.append(obj("RaceTrack", None, race))
 
+    kids.append(make_edge())
+
     # ---- the areas animals walk in: each bakes a navigation mesh from the ground and obstacles ----
     kids.append(obj("Navigation", None, [
         obj("Farm", [nav_surface((2, 10, 40), (164, 30, 220))]),
         obj("Forest", [nav_surface((140, 10, 15), (120, 30, 250))]),
     ]))
-    return obj("World", None, kids)
+    return obj("World", [{"class": "PlayArea", "min": [EDGE[0] + 1.5, EDGE[1] + 1.5], "max": [EDGE[2] - 1.5, EDGE[3] - 1.5],
+                          "margin": 16}], kids)
+
+
+def edge_points(offset, spacing):
+    """Points every `spacing` metres round the edge rectangle pushed out by `offset`, each with the
+    outward direction."""
+    x0, z0, x1, z1 = EDGE[0] - offset, EDGE[1] - offset, EDGE[2] + offset, EDGE[3] + offset
+    sides = [((x0, z0), (x1, z0), (0, -1)), ((x1, z0), (x1, z1), (1, 0)), ((x1, z1), (x0, z1), (0, 1)),
+             ((x0, z1), (x0, z0), (-1, 0))]
+    pts = []
+    for (ax, az), (bx, bz), out in sides:
+        length = math.hypot(bx - ax, bz - az)
+        n = max(1, round(length / spacing))
+        for i in range(n):
+            t = i / n
+            pts.append((ax + (bx - ax) * t, az + (bz - az) * t, out))
+    return pts
+
+
+def make_edge():
+    x0, z0, x1, z1 = EDGE
+    fence = [
+        fence_line("South", (x0, z0), (x1, z0), rail=True),
+        fence_line("East", (x1, z0), (x1, z1), rail=True),
+        fence_line("North", (x1, z1), (x0, z1), rail=True),
+        fence_line("West", (x0, z1), (x0, z0), rail=True),
+    ]
+    trees = []
+    for i, (x, z, (ox, oz)) in enumerate(edge_points(9.0, 11.0)):
+        d = rng.uniform(0, 14)
+        s = rng.uniform(1.2, 2.0)
+        trees.append(obj(f"Tree{i}", prefab="Tree", position=v3(x + ox * d + rng.uniform(-3, 3), 0, z + oz * d + rng.uniform(-3, 3)),
+                         rotation=[0, R(rng.uniform(0, 360)), 0], scale=v3(s, s, s)))
+    hills = []
+    greens = [[0.46, 0.66, 0.34, 1], [0.42, 0.62, 0.32, 1], [0.5, 0.7, 0.38, 1]]
+    for i, (x, z, (ox, oz)) in enumerate(edge_points(58.0, 46.0)):
+        d = rng.uniform(-8, 16)
+        w = rng.uniform(70, 110)
+        h = rng.uniform(26, 48)
+        hills.append(obj(f"Hill{i}", [mesh("sphere", rng.choice(greens), "grass", [12, 12])], layer=L_BUILDINGS,
+                         position=v3(x + ox * d, -h * 0.12, z + oz * d), rotation=[0, R(rng.uniform(0, 180)), 0],
+                         scale=v3(w, h, w * rng.uniform(0.7, 1.0))))
+    return obj("Edge", None, [obj("Fence", None, fence), obj("Trees", None, trees), obj("Hills", None, hills)])
