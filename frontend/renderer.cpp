@@ -5,6 +5,7 @@
 #include "frontend/shaders.h"
 #include "frontend/ui_renderer.h"
 #include "platform/core/log.h"
+#include "platform/world/components.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -65,20 +66,12 @@ Renderer::~Renderer() { shutdown(); }
 
 glm::mat4 Renderer::viewMatrix(const CameraView& c) {
   if (c.useMatrices) return c.view;
-  glm::vec3 target = c.target;
-  if (glm::length(target - c.position) < 1e-6f) target = c.position + glm::vec3(0, 0, 1);
-  glm::vec3 up = c.up;
-  glm::vec3 fwd = glm::normalize(target - c.position);
-  if (glm::length(glm::cross(fwd, up)) < 1e-4f) up = std::abs(fwd.y) > 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-  return glm::lookAt(c.position, target, up);
+  return viewFrom(c.position, c.target, c.up);
 }
 
 glm::mat4 Renderer::projMatrix(const CameraView& c, float aspect) {
   if (c.useMatrices) return c.proj;
-  float fov = glm::radians(std::clamp(c.fovYDegrees, 5.0f, 170.0f));
-  float n = std::max(c.nearPlane, 0.001f);
-  float f = std::max(c.farPlane, n * 2.0f);
-  return glm::perspective(fov, std::max(aspect, 0.01f), n, f);
+  return perspectiveFor(c.fovYDegrees, c.nearPlane, c.farPlane, aspect);
 }
 
 bool Renderer::init(bool gles, std::string& error) {

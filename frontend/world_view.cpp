@@ -19,17 +19,6 @@ namespace {
 
 glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
-// The camera the player sees through: the enabled main camera, else any enabled camera.
-Camera* viewingCamera(Scene& scene) {
-  Camera* any = nullptr;
-  for (Camera* c : scene.all<Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->isMain) return c;
-    if (!any) any = c;
-  }
-  return any;
-}
-
 }  // namespace
 
 void buildFrameScene(Scene& scene, FrameScene& out) {

@@ -2,6 +2,10 @@
 
 #include "game/gameplay/course_gate.h"
 #include "game/gameplay/enemy.h"
+#include "game/care/horse_cuddling.h"
+#include "game/care/horse_name.h"
+#include "game/care/player_script.h"
+#include "game/care/text_typer.h"
 #include "game/gameplay/gameplay_handler.h"
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/level_definition.h"
@@ -52,6 +56,12 @@ void registerGameClasses(Registry& r) {
   r.add<CourseGate>("CourseGate");
   r.add<RideGuide>("RideGuide");
   r.add<RideRating>("RideRating");
+  // Horse care
+  r.add<PlayerScript>("PlayerScript");
+  r.add<HorseCuddling>("HorseCuddling");
+  r.add<HorseName>("HorseName");
+  r.add<TextTyper>("TextTyper");
+  r.add<CutSceneScript>("CutSceneScript");
 }
 
 }  // namespace hb

@@ -307,6 +307,10 @@ void GameplayHandlerScript::showSecondDialog(const Ref<Object>& dialog) {
 }
 
 void GameplayHandlerScript::ObjectiveOkBtnClicked() {
+  // A second press would toggle the run back, freeze the horse again and schedule the level's
+  // timers twice.
+  if (acknowledged_) return;
+  acknowledged_ = true;
   if (Camera* camera = MainCamera.get()) camera->setEnabled(true);
   setActive(ObjectiveDialog, false);
   setActive(GameplayButtons, true);

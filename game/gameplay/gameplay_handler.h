@@ -187,6 +187,9 @@ class GameplayHandlerScript : public Component {
   CompletionStep awaiting_ = CompletionStep::Comp;
   Ref<LevelDefinition> definition_;
   LevelDefinition plainLevel_;
+  // The objective was acknowledged: the level starts once per scene, whether from the objective
+  // dialog or a cut-scene's button.
+  bool acknowledged_ = false;
 };
 
 }  // namespace hb

@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <string_view>
 
@@ -15,6 +16,16 @@ struct PointerEvent {
   glm::vec2 delta{0.0f};
   glm::vec2 pressPosition{0.0f};
   Component* pressCamera = nullptr;  // the camera the event was seen through, if any
+  // For presses that hit no UI: the world object under the pointer (a ray from the camera the
+  // player sees through, against the colliders) and the point on it. Fresh in every event.
+  Object* worldObject = nullptr;
+  glm::vec3 worldPoint{0.0f};
+};
+
+// What lies under a point of the screen in the world.
+struct WorldHit {
+  Object* object = nullptr;
+  glm::vec3 point{0.0f};
 };
 
 // What a trigger volume reports about the collider that entered it (or that it entered).

@@ -64,6 +64,8 @@ struct FieldInfo {
   bool required = false;
   bool referenceList = false;  // a vector of references: `required` asks for every entry
   std::string targetName;      // what one reference of the field points to
+  // Gives the field of `to` the value of the same field of `from` (copies of objects at run time).
+  std::function<void(Component& to, const Component& from)> copy;
 };
 
 struct OperationInfo {
@@ -375,6 +377,9 @@ class ClassBuilder {
       return FieldTraits<M>::load(static_cast<T&>(c).*member, j, r);
     };
     f.text = [member](const Component& c) { return FieldTraits<M>::text(static_cast<const T&>(c).*member); };
+    f.copy = [member](Component& to, const Component& from) {
+      static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+    };
     if constexpr (detail::RefTargets<M>::isReference) {
       f.objects = [member](const Component& c) { return detail::RefTargets<M>::objects(static_cast<const T&>(c).*member); };
       f.referenceList = detail::RefTargets<M>::isList;

@@ -3,6 +3,7 @@
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/ref.h"
+#include "platform/core/registry.h"
 
 #include <algorithm>
 #include <utility>
@@ -100,6 +101,37 @@ void Scene::lateUpdate() { eachStarted(&Component::lateUpdate); }
 void Scene::destroy(Object* o) {
   if (!o || o == root_.get()) return;
   doomedObjects_.push_back(o->id());
+}
+
+// Copies one object and its children; components are made anew through the registry and given
+// every registered field, so a copy starts like an object loaded from the same scene data.
+static std::unique_ptr<Object> copyTree(const Object& from) {
+  auto o = std::make_unique<Object>(from.name());
+  o->setTag(from.tag());
+  o->setLayer(from.layer());
+  o->setActive(from.activeSelf());
+  o->transform() = from.transform();
+  for (auto& c : from.components()) {
+    const ClassInfo* info = c->classInfo();
+    if (!info || !info->make) {
+      log::warn("scene", "{}: a {} cannot be copied (its class is not registered)", from.path(), c->className());
+      continue;
+    }
+    std::unique_ptr<Component> made = info->make();
+    for (auto& f : info->fields)
+      if (f.copy) f.copy(*made, *c);
+    made->setEnabled(c->enabled());
+    o->addComponent(std::move(made));
+  }
+  for (auto& ch : from.children()) o->addChild(copyTree(*ch));
+  return o;
+}
+
+Object& Scene::instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation) {
+  std::unique_ptr<Object> copy = copyTree(original);
+  copy->transform().position = position;
+  copy->transform().rotation = rotation;
+  return attach(std::move(copy));
 }
 
 void Scene::markDestroyed(Object& o) { dirtyObjects_.push_back(o.id()); }

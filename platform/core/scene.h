@@ -54,6 +54,10 @@ class Scene {
 
   // Destroys an object at the end of the frame.
   void destroy(Object* o);
+  // A copy of `original` (an object template: its tree, transforms and component fields) put at
+  // the top of the scene at a world pose. The copy keeps the template's active flags; references
+  // in its fields point where the template's do.
+  Object& instantiate(const Object& original, const glm::vec3& position, const glm::quat& rotation);
 
   // Called by objects (the engine listens to stop sequences owned by the object).
   std::function<void(Object&)> onDeactivated;

@@ -1,5 +1,8 @@
 #include "platform/scene/engine.h"
 
+#include "platform/physics/physics_world.h"
+#include "platform/world/components.h"
+
 #include "platform/core/log.h"
 #include "platform/core/scene_file.h"
 #include "platform/services/analytics.h"
@@ -43,6 +46,30 @@ Engine::Engine(Registry& reg, std::unique_ptr<Owned> o)
   analytics = &owned_->analytics;
   links = &owned_->links;
   screenshots = &owned_->screenshots;
+  ui.worldPicker = [this](glm::vec2 p) { return pickWorld(p); };
+}
+
+std::optional<WorldHit> Engine::pickWorld(glm::vec2 canvasPoint) const {
+  if (!scene_ || !physics_) return std::nullopt;
+  Camera* camera = viewingCamera(*scene_);
+  if (!camera) return std::nullopt;
+  Ray ray = rayThrough(*camera, ui.toWindow(canvasPoint), ui.windowSize());
+  float reach = std::max(camera->farClip, 1.0f);
+  std::optional<RayHit> hit = physics_->raycast(ray.origin, ray.origin + ray.direction * reach, true);
+  if (!hit) return std::nullopt;
+  Identified* live = detail::lookupLive(hit->user);
+  Component* collider = live && live->kind() == Identified::Kind::Component ? componentOf(live) : nullptr;
+  if (!collider || !collider->hasObject()) return std::nullopt;
+  return WorldHit{&collider->object(), hit->point};
+}
+
+std::optional<glm::vec2> Engine::canvasPointOf(const glm::vec3& world) const {
+  if (!scene_) return std::nullopt;
+  Camera* camera = viewingCamera(*scene_);
+  if (!camera) return std::nullopt;
+  std::optional<glm::vec2> px = windowPointOf(*camera, world, ui.windowSize());
+  if (!px) return std::nullopt;
+  return ui.toCanvas(*px);
 }
 
 void Engine::useDefaultScreenshots() { screenshots = &owned_->screenshots; }

@@ -74,6 +74,14 @@ class Engine final : public EngineServices {
   // Runs frames of `dt` until `seconds` of real time have passed.
   void run(double seconds, float dt = 1.0f / 60.0f);
 
+  // ---- the world under the pointer ----
+  // What a press at a canvas point meets in the world: a ray from the camera the player sees
+  // through, against the running scene's colliders (triggers too). The UI's world listeners get
+  // it with every press that hits no UI.
+  std::optional<WorldHit> pickWorld(glm::vec2 canvasPoint) const;
+  // Where a world point shows on the canvas through that camera; nullopt when no camera shows it.
+  std::optional<glm::vec2> canvasPointOf(const glm::vec3& world) const;
+
   // ---- helpers for components ----
   uint64_t startSequence(Component& owner, Sequence s) override;
   void invokeLater(Component& target, std::string op, float seconds) override;

@@ -32,6 +32,7 @@ void registerPlatformClasses(Registry& r) {
   r.add<Animation>("Animation");
   r.add<AudioSource>("AudioSource");
   r.add<MinimapMarker>("MinimapMarker");
+  r.add<Lifetime>("Lifetime");
   r.add<SceneLink>("SceneLink");
   registerPhysicsClasses(r);
   registerNavClasses(r);

@@ -103,6 +103,16 @@ static void eachHandler(Object& o, F f) {
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(*c);
 }
 
+void UiSystem::pickWorld() {
+  event_.worldObject = nullptr;
+  event_.worldPoint = glm::vec3(0.0f);
+  if (!worldPicker) return;
+  if (std::optional<WorldHit> hit = worldPicker(event_.position)) {
+    event_.worldObject = hit->object;
+    event_.worldPoint = hit->point;
+  }
+}
+
 void UiSystem::pointerDown(Scene& scene, glm::vec2 p, int id) {
   event_ = PointerEvent{id, p, {0, 0}, p, nullptr};
   down_ = true;
@@ -122,6 +132,7 @@ void UiSystem::pointerDown(Scene& scene, glm::vec2 p, int id) {
   } else if (!hit) {
     pressed_ = nullptr;
     pressedIsWorld_ = true;
+    pickWorld();
     auto listeners = world_;
     for (auto& r : listeners)
       if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onPointerDown(event_);
@@ -139,6 +150,7 @@ void UiSystem::pointerMove(Scene&, glm::vec2 p, int id) {
   if (Object* o = pressed_.get()) {
     eachHandler(*o, [&](Component& c) { c.onDrag(event_); });
   } else if (pressedIsWorld_) {
+    pickWorld();
     auto listeners = world_;
     for (auto& r : listeners)
       if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onDrag(event_);
@@ -161,6 +173,7 @@ void UiSystem::pointerUp(Scene& scene, glm::vec2 p, int id) {
       eachHandler(*now, [&](Component& c) { c.onPointerClick(event_); });
     }
   } else if (pressedIsWorld_) {
+    pickWorld();
     auto listeners = world_;
     for (auto& r : listeners)
       if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onPointerUp(event_);

@@ -10,6 +10,8 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace hb {
@@ -47,6 +49,10 @@ class UiSystem {
   void pointerUp(Scene& scene, glm::vec2 canvasPoint, int pointerId = 0);
   bool pointerIsDown() const { return down_; }
 
+  // The world object under a canvas point, for presses that hit no UI (the engine picks with
+  // the scene's camera and physics; unset, world listeners get no object).
+  std::function<std::optional<WorldHit>(glm::vec2 canvasPoint)> worldPicker;
+
   // Components that take presses on no UI (registered while enabled).
   void addWorldListener(Component* c);
   void removeWorldListener(Component* c);
@@ -68,6 +74,7 @@ class UiSystem {
   bool pressedIsWorld_ = false;
   PointerEvent event_;
   std::vector<Ref<Component>> world_;
+  void pickWorld();
   Ref<InputField> focused_;
   // The scene's canvases, found again only when the scene's objects change.
   mutable std::vector<Ref<Canvas>> canvasCache_;

@@ -9,9 +9,12 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace hb {
+
+class Scene;
 
 class Camera : public Component {
  public:
@@ -139,5 +142,36 @@ class MinimapMarker : public Component {
   float size = 1.0f;
   static void reflect(ClassBuilder<MinimapMarker>& c);
 };
+
+// Destroys its object once `seconds` of game time have passed (copies made at run time, such as
+// the hearts that pop up while stroking a horse). Game time: a stopped clock keeps it.
+class Lifetime : public Component {
+ public:
+  float seconds = 1.0f;
+  static void reflect(ClassBuilder<Lifetime>& c);
+  void update() override;
+};
+
+// The camera the player sees through: the enabled main camera, else any enabled camera.
+Camera* viewingCamera(Scene& scene);
+
+// Where a camera looks, in the one form the renderer and pointer picking share.
+struct CameraProjection {
+  glm::mat4 view{1.0f};
+  glm::mat4 proj{1.0f};
+};
+CameraProjection projectionOf(const Camera& camera, float aspect);
+// The view from a position along a rotation's +Z with its +Y up (a camera object's pose).
+glm::mat4 viewFrom(const glm::vec3& position, const glm::vec3& target, const glm::vec3& up);
+glm::mat4 perspectiveFor(float fovYDegrees, float nearPlane, float farPlane, float aspect);
+
+// The ray under a point of the window (pixels, origin top left) seen through `camera`.
+struct Ray {
+  glm::vec3 origin{0.0f};
+  glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+};
+Ray rayThrough(const Camera& camera, glm::vec2 windowPixel, glm::vec2 windowSize);
+// The window pixel a world point shows at; nullopt when it is behind the camera.
+std::optional<glm::vec2> windowPointOf(const Camera& camera, const glm::vec3& world, glm::vec2 windowSize);
 
 }  // namespace hb
