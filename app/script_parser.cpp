@@ -266,6 +266,7 @@ struct VerbName {
 };
 constexpr VerbName kVerbs[] = {
     {"wait", Verb::Wait}, {"tap", Verb::Tap}, {"steer", Verb::Steer}, {"drag", Verb::Drag},
+    {"drag-on", Verb::DragOn},
     {"key", Verb::Key}, {"type", Verb::Type}, {"touch", Verb::Touch}, {"touch-named", Verb::TouchNamed},
     {"load-scene", Verb::LoadScene}, {"call", Verb::Call}, {"set-pref", Verb::SetPref},
     {"clock", Verb::Clock}, {"ad", Verb::Ad}, {"screenshot", Verb::Screenshot}, {"dump", Verb::Dump},
@@ -301,9 +302,10 @@ bool parseArgs(Args& a, Command& c) {
     case Verb::Wait: return a.seconds(c.seconds);
     case Verb::Tap: return a.target(c.target);
     case Verb::Steer:
-    case Verb::Drag: {
+    case Verb::Drag:
+    case Verb::DragOn: {
       double dx = 0, dy = 0;
-      if ((c.verb == Verb::Drag && !a.target(c.target)) || !a.number(dx, "DX, a number of reference units") ||
+      if ((c.verb != Verb::Steer && !a.target(c.target)) || !a.number(dx, "DX, a number of reference units") ||
           !a.number(dy, "DY, a number of reference units") || !a.seconds(c.seconds))
         return false;
       c.delta = {static_cast<float>(dx), static_cast<float>(dy)};
@@ -484,6 +486,7 @@ std::string describe(const Command& c) {
     case Verb::Tap: return fmt::format("{} {}", v, describe(c.target));
     case Verb::Steer: return fmt::format("{} {} {} {}", v, number(c.delta.x), number(c.delta.y), number(c.seconds));
     case Verb::Drag:
+    case Verb::DragOn:
       return fmt::format("{} {} {} {} {}", v, describe(c.target), number(c.delta.x), number(c.delta.y), number(c.seconds));
     case Verb::Key: return c.secondsGiven ? fmt::format("{} {} {}", v, word(c.word), number(c.seconds)) : fmt::format("{} {}", v, word(c.word));
     case Verb::Type:

@@ -3,6 +3,7 @@
 
 #include "app/game_app.h"
 #include "platform/core/scene.h"
+#include "platform/physics/colliders.h"
 #include "platform/scene/dump.h"
 #include "platform/scene/engine.h"
 #include "platform/services/ads.h"
@@ -361,6 +362,41 @@ Result ScriptRunner::drag(const Command& c) {
   return gesture(centre, c.delta, std::max(1L, framesFor(c.seconds)), 0);
 }
 
+// The point of a world object to press on: the middle of its collider where it has one (what a
+// press has to meet), else its origin.
+static glm::vec3 pressPointOf(const Object& o) {
+  if (auto* col = o.get<Collider>()) return glm::vec3(o.worldMatrix() * glm::vec4(col->localCenter(), 1.0f));
+  for (auto& ch : o.children())
+    if (ch->activeSelf())
+      if (auto* col = ch->get<Collider>()) return glm::vec3(ch->worldMatrix() * glm::vec4(col->localCenter(), 1.0f));
+  return o.worldPosition();
+}
+
+Result ScriptRunner::dragOn(const Command& c) {
+  if (c.target.kind == Target::Kind::Control)
+    return fail(fmt::format("a world object for drag-on, not the control {}", c.target.written), "a control (use drag)");
+  Resolved r = resolve(c.target);
+  if (r.error) return r.error;
+  Object& o = *r.object;
+  const std::string what = o.path();
+  if (engine_.ads->blocksGame())
+    return fail(fmt::format("a press on {}", what), fmt::format("a full-screen {} ad covers the screen (ad finish or ad close)",
+                                                              describeTopAd(engine_.ads->view())));
+  if (!o.activeInHierarchy()) return fail(fmt::format("{} active", what), inactiveReason(o));
+  std::optional<glm::vec2> at = engine_.canvasPointOf(pressPointOf(o));
+  glm::vec2 canvas = engine_.ui.canvasSize();
+  if (!at || at->x < 0.0f || at->y < 0.0f || at->x > canvas.x || at->y > canvas.y)
+    return fail(fmt::format("{} on screen", what), at ? fmt::format("it is off screen at {}", point(*at)) : std::string("no camera shows it"));
+  Scene& scene = *engine_.scene();
+  if (Object* ui = engine_.ui.hitTest(scene, *at))
+    return fail(fmt::format("{} free to press at {}", what, point(*at)), fmt::format("{} is on top there", ui->path()));
+  std::optional<WorldHit> hit = engine_.pickWorld(*at);
+  if (!hit || !within(hit->object, &o))
+    return fail(fmt::format("a press at {} to meet {}", point(*at), what),
+                hit ? fmt::format("{} is in front of it", hit->object->path()) : std::string("it meets no collider"));
+  return gesture(*at, c.delta, std::max(1L, framesFor(c.seconds)), 0);
+}
+
 Result ScriptRunner::steer(const Command& c) {
   std::optional<Failure> error;
   Component* stick = single("SimpleJoystick", error);
@@ -488,6 +524,7 @@ Result ScriptRunner::execute(const Command& c, std::ostream& out) {
     case Verb::Tap: return tap(c);
     case Verb::Steer: return steer(c);
     case Verb::Drag: return drag(c);
+    case Verb::DragOn: return dragOn(c);
     case Verb::Key: {
       engine_.input.setKey(c.word, true);
       // A shortcut key presses its control as the window's does; a full-screen ad takes no keys

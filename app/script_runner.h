@@ -17,6 +17,10 @@
 // Tester's shortcuts (`load-scene`, `call`, `set-pref`, `clock`, `touch`, `type`, `ad`)
 // take no frame: what they cause shows after the next `wait`.
 //
+// `drag-on TARGET DX DY S` presses on a world object (a path or a field, not a control) at the
+// point where the camera the player sees through shows it, moves by DX, DY over S seconds and
+// releases, as a finger stroking a horse does.
+//
 // Targets name things the way the game's classes do:
 //   @Operation, @Class.Operation, @Operation(ARG)  the active, visible control (a Button's click
 //                                                  or an EventTrigger) bound to that operation
@@ -45,7 +49,7 @@ class Object;
 namespace script {
 
 enum class Verb {
-  Wait, Tap, Steer, Drag, Key, Type, Touch, TouchNamed, LoadScene, Call, SetPref, Clock, Ad,
+  Wait, Tap, Steer, Drag, DragOn, Key, Type, Touch, TouchNamed, LoadScene, Call, SetPref, Clock, Ad,
   Screenshot, Dump, ExpectScene, ExpectActive, ExpectText, ExpectFill, ExpectPref, ExpectField,
   ExpectAd, Quit,
 };
@@ -68,9 +72,9 @@ enum class PrefType { Int, Float, String };
 struct Command {
   Verb verb = Verb::Dump;
   int line = 0;
-  Target target;                // tap, drag, expect-active, expect-text, expect-fill
-  glm::vec2 delta{0.0f};        // steer, drag: reference canvas units
-  double seconds = 0.0;         // wait, steer, drag, key (hold); clock: the signed shift
+  Target target;                // tap, drag, drag-on, expect-active, expect-text, expect-fill
+  glm::vec2 delta{0.0f};        // steer, drag, drag-on: reference canvas units
+  double seconds = 0.0;         // wait, steer, drag, drag-on, key (hold); clock: the signed shift
   bool secondsGiven = false;    // key: a hold was written
   int nth = 1;                  // touch: 1 = the nearest
   std::string word;             // key name, text to type, tag, object name, scene, pref key,
@@ -159,6 +163,7 @@ class ScriptRunner {
   std::optional<script::Failure> tap(const script::Command& c);
   std::optional<script::Failure> steer(const script::Command& c);
   std::optional<script::Failure> drag(const script::Command& c);
+  std::optional<script::Failure> dragOn(const script::Command& c);
   std::optional<script::Failure> gesture(glm::vec2 from, glm::vec2 delta, long moveFrames, long holdFrames);
   std::optional<script::Failure> touch(const script::Command& c);
   std::optional<script::Failure> expectPref(const script::Command& c);

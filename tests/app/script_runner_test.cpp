@@ -496,7 +496,7 @@ TEST_F(ScriptRunnerTest, AScriptThatDoesNotParseRunsNothing) {
   std::filesystem::path file = std::filesystem::temp_directory_path() / "hoofbeat_parse_error.hbs";
   std::ofstream(file) << "set-pref Cash int 5\nwait 1\nfly away\n";
   EXPECT_EQ(runner.runFile(file, out, err), 2);
-  EXPECT_EQ(err.str(), file.string() + ":3: a command (wait, tap, steer, drag, key, type, touch, touch-named, load-scene, call, "
+  EXPECT_EQ(err.str(), file.string() + ":3: a command (wait, tap, steer, drag, drag-on, key, type, touch, touch-named, load-scene, call, "
                                        "set-pref, clock, ad, screenshot, dump, expect-scene, expect-active, expect-text, "
                                        "expect-fill, expect-pref, expect-field, expect-ad, quit) / fly\n");
   EXPECT_EQ(runner.framesStepped(), 0);
