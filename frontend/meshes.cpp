@@ -484,6 +484,61 @@ MeshData makeRamp() {
   return b.take();
 }
 
+MeshData makeBucket() {
+  Builder b;
+  // A pail 0.8 m tall with a rim, an opening that reads dark and a wire handle.
+  b.colour = rgb(0.36f, 0.52f, 0.74f);
+  b.lathe(14, 0.38f, 0.5f, 0.0f, 0.8f);
+  b.colour = rgb(0.78f, 0.8f, 0.84f);
+  b.lathe(14, 0.53f, 0.53f, 0.74f, 0.82f);
+  b.colour = rgb(0.12f, 0.13f, 0.16f);
+  b.tint = 0;
+  b.lathe(14, 0.49f, 0.49f, 0.8f, 0.826f);
+  b.colour = rgb(0.7f, 0.72f, 0.76f);
+  const int steps = 8;
+  for (int i = 0; i < steps; ++i) {
+    float a0 = kPi * static_cast<float>(i) / steps, a1 = kPi * static_cast<float>(i + 1) / steps;
+    glm::vec3 p0(std::cos(a0) * 0.52f, 0.8f + std::sin(a0) * 0.45f, 0.0f);
+    glm::vec3 p1(std::cos(a1) * 0.52f, 0.8f + std::sin(a1) * 0.45f, 0.0f);
+    b.span(p0, {0.02f, 0.02f}, p1, {0.02f, 0.02f});
+  }
+  return b.take();
+}
+
+MeshData makeHeart() {
+  Builder b;
+  // Two round lobes over a point, about 1 m across, facing +z and -z alike.
+  b.colour = rgb(0.93f, 0.2f, 0.36f);
+  b.sphere(10, 7, {-0.24f, 0.12f, 0.0f}, {0.3f, 0.3f, 0.18f});
+  b.sphere(10, 7, {0.24f, 0.12f, 0.0f}, {0.3f, 0.3f, 0.18f});
+  b.place = glm::scale(glm::rotate(glm::mat4(1.0f), kPi, glm::vec3(0, 0, 1)), glm::vec3(1.0f, 1.0f, 0.36f));
+  b.lathe(12, 0.52f, 0.0f, -0.08f, 0.55f);
+  return b.take();
+}
+
+MeshData makeBubble() {
+  Builder b;
+  // A pale sphere with a bright highlight where the sun catches it.
+  b.colour = rgb(0.82f, 0.92f, 1.0f);
+  b.sphere(12, 8, {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  b.colour = rgb(1, 1, 1);
+  b.tint = 0;
+  b.sphere(6, 4, {-0.18f, 0.24f, -0.3f}, {0.11f, 0.08f, 0.06f});
+  return b.take();
+}
+
+MeshData makeGrains() {
+  Builder b;
+  // A low mound of feed that fills the bucket's width: a flat cake with lumps on top.
+  b.colour = rgb(0.9f, 0.76f, 0.4f);
+  b.lathe(12, 0.5f, 0.42f, 0.0f, 0.12f);
+  for (int i = 0; i < 9; ++i) {
+    float a = 2.0f * kPi * static_cast<float>(i) / 9.0f, r = (i % 3 == 0) ? 0.12f : 0.3f;
+    b.sphere(5, 3, {std::sin(a) * r, 0.12f, std::cos(a) * r}, {0.12f, 0.06f, 0.12f});
+  }
+  return b.take();
+}
+
 MeshData makeBuiltinMesh(MeshKind kind) {
   switch (kind) {
     case MeshKind::Box: return makeBox();
@@ -498,6 +553,10 @@ MeshData makeBuiltinMesh(MeshKind kind) {
     case MeshKind::Fence: return makeFence();
     case MeshKind::Hurdle: return makeHurdle();
     case MeshKind::Ramp: return makeRamp();
+    case MeshKind::Bucket: return makeBucket();
+    case MeshKind::Heart: return makeHeart();
+    case MeshKind::Bubble: return makeBubble();
+    case MeshKind::Grains: return makeGrains();
     case MeshKind::Terrain:
     case MeshKind::Custom:
     case MeshKind::Count: break;

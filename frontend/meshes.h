@@ -73,6 +73,10 @@ MeshData makeRider();
 MeshData makeFence();
 MeshData makeHurdle();
 MeshData makeRamp();
+MeshData makeBucket();
+MeshData makeHeart();
+MeshData makeBubble();
+MeshData makeGrains();
 
 // The built-in mesh for a kind (Terrain and Custom give an empty mesh).
 MeshData makeBuiltinMesh(MeshKind kind);

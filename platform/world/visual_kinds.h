@@ -25,6 +25,10 @@ enum class MeshKind : uint8_t {
   Fence,
   Hurdle,
   Ramp,
+  Bucket,
+  Heart,
+  Bubble,
+  Grains,
   Custom,
   Count
 };
@@ -55,7 +59,9 @@ struct EnumNames<MeshKind> {
       {"box", MeshKind::Box},       {"sphere", MeshKind::Sphere}, {"cylinder", MeshKind::Cylinder},
       {"cone", MeshKind::Cone},     {"plane", MeshKind::Plane},   {"ring", MeshKind::Ring},
       {"horse", MeshKind::Horse},   {"tree", MeshKind::Tree},     {"rider", MeshKind::Rider},
-      {"fence", MeshKind::Fence},   {"hurdle", MeshKind::Hurdle}, {"ramp", MeshKind::Ramp}};
+      {"fence", MeshKind::Fence},   {"hurdle", MeshKind::Hurdle}, {"ramp", MeshKind::Ramp},
+      {"bucket", MeshKind::Bucket}, {"heart", MeshKind::Heart}, {"bubble", MeshKind::Bubble},
+      {"grains", MeshKind::Grains}};
 };
 
 template <>

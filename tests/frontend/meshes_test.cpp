@@ -65,6 +65,8 @@ const Case kCases[] = {
     {"cone", cone, true, 120},            {"plane", makePlane, false, 4},  {"ring", ring, true, 200},
     {"horse", makeHorse, true, 800},      {"tree", makeTree, true, 200},   {"rider", makeRider, true, 500},
     {"fence", makeFence, true, 120},      {"hurdle", makeHurdle, true, 500}, {"ramp", makeRamp, true, 24},
+    {"bucket", makeBucket, true, 400},    {"heart", makeHeart, true, 300},   {"bubble", makeBubble, true, 200},
+    {"grains", makeGrains, true, 300},
 };
 
 class BuiltinMesh : public ::testing::TestWithParam<Case> {};
