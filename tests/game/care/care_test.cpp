@@ -24,6 +24,9 @@ class CareTest : public GameplayTest {
  protected:
   CareRig rig;
 
+  Object& obj(std::string_view path) const { return must(engine.scene()->find(path)); }
+  bool shownAt(std::string_view path) const { return shown(obj(path)); }
+
   Object& put(Object& parent, const std::string& name, bool active) {
     Object& o = parent.addChild(name);
     o.setActive(active);
@@ -178,9 +181,9 @@ TEST_F(CareTest, FeedingRunsStageByStageAndCompletesOnce) {
   EXPECT_FALSE(level(9).child(1)->activeSelf());
   EXPECT_TRUE(level(9).child(2)->activeSelf());
   runTo(5.49);
-  EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+  EXPECT_FALSE(shown(handler().CompleteDialog));
   runTo(5.52);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
   runFor(8.0);
   EXPECT_EQ(stored(keys::CurrentLevel), 10);
   EXPECT_EQ(stored(keys::Cash), 1000);
@@ -275,7 +278,7 @@ TEST_F(CareTest, StrokingFillsInFourSecondsOfDragAndCompletesOnce) {
   pressHorse();
   runFor(2.0);
   EXPECT_FLOAT_EQ(bar.fillAmount(), 0.9f);
-  EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+  EXPECT_TRUE(shown(handler().CompleteDialog));
   EXPECT_EQ(stored(keys::CurrentLevel), 4);
   EXPECT_EQ(stored(keys::Cash), 1000);
 }
@@ -283,7 +286,7 @@ TEST_F(CareTest, StrokingFillsInFourSecondsOfDragAndCompletesOnce) {
 TEST_F(CareTest, PressesBesideTheHorseDoNotStroke) {
   openCare(3);
   PointerEvent e;
-  e.worldObject = &obj("/Zones");
+  e.worldObject = zones_;
   rig.cuddling->onPointerDown(e);
   runFor(1.0);
   EXPECT_EQ(handler().StaminaBar.get()->fillAmount(), 0.0f);
@@ -309,11 +312,11 @@ TEST_F(CareTest, HeartsPopAroundTheHorseAndGoAfterASecond) {
 
 TEST_F(CareTest, BathingMakesBubblesAndHidesTheLevelHint) {
   openCare(17);
-  ASSERT_TRUE(shown("/Canvas/HandAnimImage"));
+  ASSERT_TRUE(shown(handler().HandAnimImage));
   pressHorse();
   engine.frame(kDt);
   release();
-  EXPECT_FALSE(shown("/Canvas/HandAnimImage"));
+  EXPECT_FALSE(shown(handler().HandAnimImage));
   EXPECT_EQ(heartsInScene("Bubble"), 1);
   EXPECT_EQ(heartsInScene("Heart"), 0);
 }
@@ -344,9 +347,9 @@ TEST_F(CareTest, NamingContinuesByTheLevelPlayed) {
     if (c.ok) rig.naming->OkBtnClicked();
     else rig.naming->crossbtnclicked();
     EXPECT_FALSE(obj("/NameDialog").activeSelf());
-    EXPECT_EQ(shown("/Cutscene"), c.cutscene);
-    EXPECT_EQ(shown("/CutsceneText"), c.cutscene);
-    EXPECT_EQ(shown("/GameplayScreen"), c.gameplay);
+    EXPECT_EQ(shownAt("/Cutscene"), c.cutscene);
+    EXPECT_EQ(shownAt("/CutsceneText"), c.cutscene);
+    EXPECT_EQ(shownAt("/GameplayScreen"), c.gameplay);
     EXPECT_EQ(handler().HorseName.get()->text, c.ok ? "Pepper" : "abc");
     EXPECT_EQ(keys::get(*store, keys::HorseName), c.ok ? "Pepper" : "abc");
     EXPECT_EQ(stored(keys::NameSelected), c.ok ? 1 : 0);
@@ -364,9 +367,9 @@ TEST_F(CareTest, NamingCompletesLevelTwoAfterItsCutScene) {
     ok ? rig.naming->OkBtnClicked() : rig.naming->crossbtnclicked();
     const double at = ok ? 5.5 : 4.5;
     runTo(at - 0.02);
-    EXPECT_FALSE(shown("/Canvas/CompleteDialog"));
+    EXPECT_FALSE(shown(handler().CompleteDialog));
     runTo(at + 0.02);
-    EXPECT_TRUE(shown("/Canvas/CompleteDialog"));
+    EXPECT_TRUE(shown(handler().CompleteDialog));
   }
 }
 
@@ -375,8 +378,8 @@ TEST_F(CareTest, NamingBranchesOnThePlayedLevelNotTheStoredOne) {
   openCare(2);
   keys::set(*store, keys::CurrentLevel, 3);
   rig.naming->crossbtnclicked();
-  EXPECT_TRUE(shown("/Cutscene"));
-  EXPECT_FALSE(shown("/GameplayScreen"));
+  EXPECT_TRUE(shownAt("/Cutscene"));
+  EXPECT_FALSE(shownAt("/GameplayScreen"));
 }
 
 // An OK and a close a second apart: the first decision wins, the level completes once.
@@ -503,10 +506,10 @@ TEST_F(CareTest, CutSceneButtonStartsTheLevelOnce) {
   Object& cut = engine.scene()->root().addChild("Cutscene");
   auto& button = cut.add<CutSceneScript>();
   button.ObjectiveVuttonClicked();
-  EXPECT_FALSE(shown("/Canvas/ObjectiveDialog"));
+  EXPECT_FALSE(shown(handler().ObjectiveDialog));
   EXPECT_TRUE(handler().isGameStart);
   EXPECT_EQ(handler().RunBtnVal, 1);
-  EXPECT_TRUE(shown("/Canvas/CheckpointDialoge"));
+  EXPECT_TRUE(shown(handler().checkpointDialog));
   handler().OkBtnClicked();
   EXPECT_TRUE(controller().enabled());
   button.ObjectiveVuttonClicked();
@@ -519,10 +522,11 @@ TEST_F(CareTest, RelaxTimerIsScheduledOncePerScene) {
   play(16);
   handler().ObjectiveOkBtnClicked();
   runFor(2.1);
-  EXPECT_TRUE(shown("/Canvas/HorseRelaxButton/RelaxButton"));
-  obj("/Canvas/HorseRelaxButton/RelaxButton").setActive(false);
+  Object& relax = child(handler().HorseRelaxButton, 0);
+  EXPECT_TRUE(shown(relax));
+  relax.setActive(false);
   runFor(3.0);
-  EXPECT_FALSE(shown("/Canvas/HorseRelaxButton/RelaxButton"));
+  EXPECT_FALSE(shown(relax));
 }
 
 }  // namespace
