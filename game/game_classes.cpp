@@ -6,6 +6,7 @@
 #include "game/care/horse_name.h"
 #include "game/care/player_script.h"
 #include "game/care/text_typer.h"
+#include "game/care/trot_over.h"
 #include "game/gameplay/gameplay_handler.h"
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/level_definition.h"
@@ -62,6 +63,7 @@ void registerGameClasses(Registry& r) {
   r.add<HorseName>("HorseName");
   r.add<TextTyper>("TextTyper");
   r.add<CutSceneScript>("CutSceneScript");
+  r.add<TrotOver>("TrotOver");
 }
 
 }  // namespace hb

@@ -32,6 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from horse_scene.actors import COATS, POSES, make_beacon, make_game_manager, make_horse, make_rivals, standing_horse  # noqa: E402
 from horse_scene.canvas import make_canvas  # noqa: E402
+from horse_scene.care import make_care_objects  # noqa: E402
 from horse_scene.common import LEVEL_COUNT, SCENES, mesh, obj, ref, v3  # noqa: E402
 from horse_scene.prefabs import PREFABS  # noqa: E402
 from horse_scene.world import make_world  # noqa: E402
@@ -63,18 +64,13 @@ def make_scene():
         make_horse(),
         make_rivals(),
         make_beacon(),
-        standing_horse("WhistleHorse", COATS[3], (26, -14), 250, [{"class": "Animator"}]) | {"active": False},
         obj("HorseSelectionHandler", None, active=False),
         obj("HorseSelection", None, [
             standing_horse("Horse1", COATS[0], (4, -11), 250),
             standing_horse("Horse2", COATS[2], (5, -6), 270),
             standing_horse("Horse3", COATS[1], (4, -1), 290),
         ], active=False),
-        obj("Horsefeeding", None, [
-            obj("Bucket", [mesh("cylinder", [0.35, 0.5, 0.75, 1])], position=[-15, 0.35, -5], scale=[0.7, 0.7, 0.7]),
-            obj("Oats", [mesh("cylinder", [0.85, 0.72, 0.4, 1])], position=[-15, 0.68, -5], scale=[0.6, 0.04, 0.6]),
-            standing_horse("HungryHorse", COATS[0], (-15, -8), 0, [{"class": "Animator"}]),
-        ], active=False),
+        *make_care_objects(),
         make_canvas(),
     ]
     imports = ["ui_prefabs.json", "gameplay_prefabs.json"] + [f"../levels/{level_file(n)}" for n in range(1, LEVEL_COUNT + 1)]

@@ -1,5 +1,6 @@
 """The gameplay canvas: HUD, controls, tutorial overlay, dialogs and overlays."""
 
+from horse_scene.care import stroke_hint
 from horse_scene.common import *  # noqa: F401,F403
 
 def hud_bar(name, sprite, icon_color, fill_color, value, y):
@@ -190,7 +191,8 @@ def make_canvas():
         button("RelaxBtn", "CALM", [gm("relaxbuttonclicked")], (0.5, 0), (0, 170), (420, 150), [0.3, 0.62, 0.86, 1], "heart", 60,
                active=False),
     ])
-    whistle = button("WhistleBtn", "WHISTLE", [], (0.5, 0), (0, 170), (460, 150), GOLD, "horse", 58, active=False)
+    whistle = button("WhistleBtn", "WHISTLE", [call("/CareScene", "PlayerScript", "whistlebtnclicked"), hide("/Canvas/WhistleBtn")],
+                     (0.5, 0), (0, 170), (460, 150), GOLD, "horse", 58, active=False)
     hand = obj("HandAnimImage", [rect((0.5, 0.5), (120, -80), (160, 160)), image([1, 1, 1, 0.9], "Icon", sprite="heart", raycast=False)],
                [label("Text", "Stroke your horse", (0.5, 0), (0, -40), (520, 60), 42, WHITE, True)], active=False)
     choose = obj("HorseSelectionCanvas", [fill_rect()], [
@@ -203,7 +205,7 @@ def make_canvas():
     ], active=False)
     damage = obj("DamageEffect", [fill_rect(), image([0.9, 0.05, 0.05, 0.3], "Rect", raycast=False)], active=False)
     black = obj("BlackImg", [fill_rect(), image([0, 0, 0, 1], "Rect", raycast=False), {"class": "FadeOut"}], active=False)
-    kids = [make_hud(), make_controls(), make_tutorial(), relax, whistle, hand, choose, race_start, damage]
+    kids = [make_hud(), make_controls(), make_tutorial(), relax, whistle, hand, stroke_hint(), choose, race_start, damage]
     kids += make_dialogs()
     kids.append(black)
     return obj("Canvas", [{"class": "Canvas"}, {"class": "RectTransform"}], kids)
