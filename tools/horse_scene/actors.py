@@ -177,6 +177,7 @@ def make_game_manager():
         "HorseSelection": ref("/HorseSelection"),
         "HorseSelectionCanvas": ref("/Canvas/HorseSelectionCanvas"),
         "HorseName": ref("/Canvas/HUD/Vitals/HorseName"),
+        "HorseNameDialog": ref("/Canvas/HorseNameDialog"),
         "Opponent": ref("/Rivals/Rival"),
         "Opponents": [ref("/Rivals/Rival2"), ref("/Rivals/Rival3"), ref("/Rivals/Rival4")],
         "WhistleHorse": ref("/WhistleHorse"),

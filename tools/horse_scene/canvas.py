@@ -1,6 +1,6 @@
 """The gameplay canvas: HUD, controls, tutorial overlay, dialogs and overlays."""
 
-from horse_scene.care import stroke_hint
+from horse_scene.care import make_naming, pick_button, stroke_hint
 from horse_scene.common import *  # noqa: F401,F403
 
 def hud_bar(name, sprite, icon_color, fill_color, value, y):
@@ -199,6 +199,7 @@ def make_canvas():
         obj("Title", [rect((0.5, 1), (0, -312), (900, 110), pivot=(0.5, 1)), image(PANEL, radius=44, raycast=False)], [
             label("Text", "CHOOSE YOUR HORSE", (0.5, 0.5), (0, 0), (880, 100), 66, WHITE, True)]),
         button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0, 0), (200, 110), (300, 120), GREY, "home", 46, role="Back"),
+        pick_button(),
     ], active=False)
     race_start = obj("RaceStartAnimation", [rect((0.5, 0.5), (0, 140), (900, 200)), {"class": "Animation", "clip": "RaceStart"}], [
         obj("Text", [fill_rect(), text("GET READY...", 90, GOLD, True)]),
@@ -206,6 +207,7 @@ def make_canvas():
     damage = obj("DamageEffect", [fill_rect(), image([0.9, 0.05, 0.05, 0.3], "Rect", raycast=False)], active=False)
     black = obj("BlackImg", [fill_rect(), image([0, 0, 0, 1], "Rect", raycast=False), {"class": "FadeOut"}], active=False)
     kids = [make_hud(), make_controls(), make_tutorial(), relax, whistle, hand, stroke_hint(), choose, race_start, damage]
+    kids += make_naming()  # under the outcome dialogs: the complete dialog opens over the story
     kids += make_dialogs()
     kids.append(black)
     return obj("Canvas", [{"class": "Canvas"}, {"class": "RectTransform"}], kids)

@@ -69,12 +69,12 @@ def make_feeding():
     world.append(standing_horse("HungryHorse", COATS[0], (-15, -8.4), 0, [{"class": "Animator"}]))
 
     def grain_button(name, caption, op, pos, color, usable):
-        b = button(name, caption, [care_call(op)], (0, 0), pos, (330, 120), color, "star", 46)
+        b = button(name, caption, [care_call(op)], (1, 0), pos, (330, 120), color, "star", 46)
         b["set"]["Button.interactable"] = usable
         return b
 
     def hint(name, pos):
-        return obj(name, [rect((0, 0), pos, (120, 120)), image([1, 1, 1, 0.95], "Icon", sprite="star", raycast=False)],
+        return obj(name, [rect((1, 0), pos, (120, 120)), image([1, 1, 1, 0.95], "Icon", sprite="star", raycast=False)],
                    active=False)
 
     dialog_panel = obj("Panel", prefab="DialogPanel", set={
@@ -88,17 +88,17 @@ def make_feeding():
     controls = obj("FeedCanvas", [{"class": "Canvas", "sortingOrder": 1}, {"class": "RectTransform"}], [
         obj("Title", [rect((0.5, 1), (0, -40), (980, 100), pivot=(0.5, 1)), image(PANEL, radius=40, raycast=False)], [
             label("Text", "Pour the feed, move the bucket, then mix", (0.5, 0.5), (0, 0), (960, 90), 44, WHITE, True)]),
-        grain_button("CornBtn", "CORN", "CornBtnClicked", (230, 380), GOLD, True),
-        grain_button("OatsBtn", "OATS", "OatsBtnClicked", (230, 240), ORANGE, False),
-        grain_button("BarleyBtn", "BARLEY", "BarleyBtnClicked", (230, 100), [0.7, 0.5, 0.3, 1], False),
-        button("MoveBtn", "MOVE BUCKET", [care_call("dragbucket")], (1, 0), (-260, 240), (440, 120), BLUE, "run", 44,
+        grain_button("CornBtn", "CORN", "CornBtnClicked", (-230, 640), GOLD, True),
+        grain_button("OatsBtn", "OATS", "OatsBtnClicked", (-230, 500), ORANGE, False),
+        grain_button("BarleyBtn", "BARLEY", "BarleyBtnClicked", (-230, 360), [0.7, 0.5, 0.3, 1], False),
+        button("MoveBtn", "MOVE BUCKET", [care_call("dragbucket")], (0.5, 0), (0, 170), (440, 120), BLUE, "run", 44,
                active=False),
-        button("Move2Btn", "MOVE BUCKET", [care_call("dragbucket1")], (1, 0), (-260, 240), (440, 120), BLUE, "run", 44,
+        button("Move2Btn", "MOVE BUCKET", [care_call("dragbucket1")], (0.5, 0), (0, 170), (440, 120), BLUE, "run", 44,
                active=False),
-        button("MixBtn", "MIX", [care_call("mixbtnclicked"), hide("/Horsefeeding/FeedCanvas/MixBtn")], (1, 0), (-260, 240),
+        button("MixBtn", "MIX", [care_call("mixbtnclicked"), hide("/Horsefeeding/FeedCanvas/MixBtn")], (0.5, 0), (0, 170),
                (360, 130), GREEN, "restart", 54, active=False),
-        hint("Hand2", (440, 240)),
-        hint("Hand3", (440, 100)),
+        hint("Hand2", (-470, 500)),
+        hint("Hand3", (-470, 360)),
         obj("FeedDialog", [fill_rect()], [obj("Shade", prefab="Shade"), dialog_panel], active=False),
     ])
     return obj("Horsefeeding", None, world + [controls], active=False)
@@ -130,3 +130,44 @@ def stroke_hint():
 
 def make_care_objects():
     return [make_care_controller(), make_templates(), make_whistle_horse(), make_feeding()]
+
+
+STORY = "Meet your new horse!\nFrom today you ride together:\nthe meadows, the lake and the forest trail are waiting."
+
+
+def make_naming():
+    """The naming dialog of level 2 (and later levels), with the story cut-scene it leads to."""
+    d = "/Canvas/HorseNameDialog"
+    field = obj("NameField", [rect((0.5, 0.5), (0, 20), (800, 110)), image([1, 1, 1, 0.95], radius=26),
+                              {"class": "InputField", "textComponent": ref("Text"), "placeholder": ref("Placeholder"),
+                               "characterLimit": 24}], [
+        obj("Text", [fill_rect(30), text("", 52, [0.1, 0.12, 0.18, 1], True, "Left")]),
+        obj("Placeholder", [fill_rect(30), text("Type a name", 48, [0.45, 0.48, 0.55, 1], False, "Left")]),
+    ])
+    panel = obj("Panel", prefab="DialogPanel", set={
+        "RectTransform.sizeDelta": [1100, 600], "Header/Image.color": GOLD, "Title/Text.text": "NAME YOUR HORSE",
+        "Title/Text.color": [0.16, 0.12, 0.05, 1]})
+    panel["children"] = [
+        field,
+        button("OkBtn", "OK", [call(d, "HorseName", "OkBtnClicked")], (0.5, 0), (120, 100), (360, 130), GREEN, "run", 56),
+        button("CloseBtn", "LATER", [call(d, "HorseName", "crossbtnclicked")], (0.5, 0), (-250, 100), (300, 130), GREY,
+               None, 46),
+    ]
+    dialog = obj("HorseNameDialog", [fill_rect(), {
+        "class": "HorseName", "InputField": ref(f"{d}/Panel/NameField"), "OKBtn": ref(f"{d}/Panel/OkBtn"),
+        "Handler": ref("/GameManager"), "Level2Cutscene": ref("/Canvas/Level2Cutscene"),
+        "Level2CutsceneText": ref("/Canvas/Level2Cutscene/Story"), "Gameplay": ref("/Canvas/GameplayButtons")}],
+        [obj("Shade", prefab="Shade"), panel], active=False)
+    cutscene = obj("Level2Cutscene", [fill_rect(), image([0.03, 0.05, 0.1, 0.9], "Rect")], [
+        icon("Horse", "horse", (0.5, 0.5), (0, 230), (200, 200), GOLD),
+        obj("Story", [rect((0.5, 0.5), (0, -20), (1400, 300)), text(STORY, 54, WHITE, True),
+                      {"class": "TextTyper", "letterPause": 0.03}], active=False),
+    ], active=False)
+    return [dialog, cutscene]
+
+
+def pick_button():
+    """The horse choice's pick: it opens the naming dialog."""
+    return button("PickBtn", "PICK", [call("/Canvas/HorseNameDialog", "Object", "SetActive", True),
+                                      hide("/Canvas/HorseSelectionCanvas")],
+                  (0.5, 0), (0, 150), (420, 140), GREEN, "horse", 60)
