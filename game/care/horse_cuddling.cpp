@@ -23,7 +23,10 @@ bool within(const Object* o, const Object& root) {
 
 void HorseCuddling::reflect(ClassBuilder<HorseCuddling>& c) {
   using H = HorseCuddling;
-  c.field("Handler", &H::Handler).field("Handler2", &H::Handler2).field("heart", &H::heart).field("Bubbles", &H::Bubbles);
+  c.field("Handler", &H::Handler, Required)
+      .field("Handler2", &H::Handler2, Required)
+      .field("heart", &H::heart)
+      .field("Bubbles", &H::Bubbles);
 }
 
 void HorseCuddling::start() {

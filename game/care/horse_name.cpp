@@ -19,13 +19,13 @@ void setActive(const Ref<Object>& o, bool active) {
 
 void HorseName::reflect(ClassBuilder<HorseName>& c) {
   using H = HorseName;
-  c.field("InputField", &H::inputField)
-      .field("OKBtn", &H::OKBtn)
+  c.field("InputField", &H::inputField, Required)
+      .field("OKBtn", &H::OKBtn, Required)
       .field("Count", &H::Count)
-      .field("Handler", &H::Handler)
-      .field("Level2Cutscene", &H::Level2Cutscene)
-      .field("Level2CutsceneText", &H::Level2CutsceneText)
-      .field("Gameplay", &H::Gameplay);
+      .field("Handler", &H::Handler, Required)
+      .field("Level2Cutscene", &H::Level2Cutscene, Required)
+      .field("Level2CutsceneText", &H::Level2CutsceneText, Required)
+      .field("Gameplay", &H::Gameplay, Required);
   c.op("OkBtnClicked", &H::OkBtnClicked).op("crossbtnclicked", &H::crossbtnclicked).op("Complete", &H::Complete);
 }
 

@@ -32,6 +32,7 @@ void TextTyper::reflect(ClassBuilder<TextTyper>& c) {
       .field("textComp", &T::textComp)
       .field("MusicBg", &T::MusicBg)
       .field("okbutton", &T::okbutton);
+  c.needs<Text>("Text");
   c.op("StartTyping", &T::StartTyping).op("MusicPlay", &T::MusicPlay).op("OkBtnActive", &T::OkBtnActive);
 }
 

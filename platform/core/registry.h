@@ -80,6 +80,13 @@ struct ClassInfo {
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> ops;
+  // Components the class cannot work without on its own object (a typer needs the text it types
+  // into): a scene object that lacks one is refused when it loads, like an unset required field.
+  struct Companion {
+    std::string name;
+    std::function<bool(const Object&)> present;
+  };
+  std::vector<Companion> companions;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* op(std::string_view n) const;
@@ -396,6 +403,13 @@ class ClassBuilder {
     return *this;
   }
 
+  // A component of class C (registered as `name`) must sit on the same object.
+  template <typename C>
+  ClassBuilder& needs(std::string name) {
+    info_.companions.push_back({std::move(name), [](const Object& o) { return o.get<C>() != nullptr; }});
+    return *this;
+  }
+
   // Fields of a base class, registered by its own reflect.
   template <typename Base>
   ClassBuilder& inherit() {
@@ -405,6 +419,7 @@ class ClassBuilder {
     Base::reflect(b);
     for (auto& f : tmp.fields) info_.fields.push_back(f);
     for (auto& o : tmp.ops) info_.ops.push_back(o);
+    for (auto& n : tmp.companions) info_.companions.push_back(n);
     return *this;
   }
 

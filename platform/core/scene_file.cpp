@@ -326,6 +326,10 @@ class Loader : public RefResolver {
           fail(b.file, place, fmt::format("{} on {}: {} is not set", info->name, b.component->object().path(), what));
         }
       }
+      for (const ClassInfo::Companion& c : info->companions)
+        if (!c.present(b.component->object()))
+          fail(b.file, b.pointer,
+               fmt::format("{} on {}: needs a {} on the same object", info->name, b.component->object().path(), c.name));
     }
   }
 

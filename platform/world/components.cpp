@@ -1,6 +1,7 @@
 #include "platform/world/components.h"
 
 #include "platform/core/engine_services.h"
+#include "platform/core/scene.h"
 #include "platform/time/clock.h"
 
 namespace hb {

@@ -82,5 +82,31 @@ TEST_F(GameSceneData, TheHorseWithoutItsLevelControllerIsRefused) {
             "field \"Handler\" (reference to a GameplayHandlerScript) is not set");
 }
 
+// The care scenes refuse to load without their level controller, their text widgets or the
+// controls they run on, instead of doing nothing when the player reaches them.
+TEST_F(GameSceneData, CareScenesWithoutWhatTheyNeedAreRefused) {
+  struct Case {
+    std::string keys;
+    std::string expected;  // the end of the message
+  };
+  const Case cases[] = {
+      {R"("components": [{"class": "HorseCuddling"}])",
+       "HorseCuddling on /Track/Gate: the required field \"Handler\" (reference to a GameplayHandlerScript) is not set"},
+      {R"("components": [{"class": "HorseName"}])", "the required field \"InputField\" (reference to a InputField) is not set"},
+      {R"("components": [{"class": "PlayerScript"}])",
+       "the required field \"Handler\" (reference to a GameplayHandlerScript) is not set"},
+      {R"("components": [{"class": "TextTyper", "letterPause": 0.03}])",
+       "TextTyper on /Track/Gate: needs a Text on the same object"},
+  };
+  for (const Case& c : cases) {
+    SceneLoadResult r = load(scene(c.keys));
+    ASSERT_FALSE(r.ok()) << c.keys;
+    EXPECT_EQ(r.error.rfind("level.json: at /objects/0/children/0/components/0", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.expected), std::string::npos) << "expected\n  " << c.expected << "\nfound\n  " << r.error;
+  }
+  SceneLoadResult typed = load(scene(R"("components": [{"class": "Text", "text": "Once"}, {"class": "TextTyper"}])"));
+  EXPECT_TRUE(typed.ok()) << typed.error;
+}
+
 }  // namespace
 }  // namespace hb

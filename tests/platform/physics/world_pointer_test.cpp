@@ -3,6 +3,7 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/install_physics.h"
 #include "platform/scene/platform_classes.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
@@ -100,14 +101,14 @@ TEST_F(WorldPointer, CopiesOfATemplateKeepItsFieldsAndGoAfterTheirLifetime) {
   templ.setActive(false);
   templ.setTag("Fx");
   auto& mesh = templ.add<MeshRenderer>();
-  mesh.mesh = "heart";
+  mesh.mesh = MeshKind::Heart;
   mesh.color = {1, 0, 0, 1};
   templ.addChild("Glow").add<ParticleEffect>().kind = ParticleKind::Hearts;
   Object& copy = scene->instantiate(templ, {1, 2, 3}, glm::quat(1, 0, 0, 0));
   copy.setActive(true);
   copy.add<Lifetime>().seconds = 0.5f;
   EXPECT_EQ(copy.tag(), "Fx");
-  EXPECT_EQ(copy.get<MeshRenderer>()->mesh, "heart");
+  EXPECT_EQ(copy.get<MeshRenderer>()->mesh, MeshKind::Heart);
   EXPECT_EQ(copy.get<MeshRenderer>()->color, glm::vec4(1, 0, 0, 1));
   ASSERT_EQ(copy.childCount(), 1u);
   EXPECT_EQ(copy.child(0)->get<ParticleEffect>()->kind, ParticleKind::Hearts);
