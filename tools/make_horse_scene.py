@@ -12,7 +12,8 @@ The output is deterministic, so an unchanged script writes the same files (the t
 checks that the committed files are up to date).
 
 Modules (tools/horse_scene/): common (building blocks), prefabs, world, actors (controller,
-horse, rivals), canvas, writer.
+horse, rivals), care (horse-care sets), choice (level 2's horse choice, from the menu's shop),
+canvas, writer.
 
 Layout the level controller and the horse's trigger handler rely on (children counted from 0):
   /Levels                 20 level objects, level 1 first (prefabs "Level1".."Level20" of the
@@ -30,9 +31,10 @@ import sys
 sys.dont_write_bytecode = True  # keep the tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from horse_scene.actors import COATS, POSES, make_beacon, make_game_manager, make_horse, make_rivals, standing_horse  # noqa: E402
+from horse_scene.actors import POSES, make_beacon, make_game_manager, make_horse, make_rivals  # noqa: E402
 from horse_scene.canvas import make_canvas  # noqa: E402
 from horse_scene.care import make_care_objects  # noqa: E402
+from horse_scene.choice import make_choice_objects  # noqa: E402
 from horse_scene.common import LEVEL_COUNT, SCENES, mesh, obj, ref, v3  # noqa: E402
 from horse_scene.prefabs import PREFABS  # noqa: E402
 from horse_scene.world import make_world  # noqa: E402
@@ -64,12 +66,7 @@ def make_scene():
         make_horse(),
         make_rivals(),
         make_beacon(),
-        obj("HorseSelectionHandler", None, active=False),
-        obj("HorseSelection", None, [
-            standing_horse("Horse1", COATS[0], (4, -11), 250),
-            standing_horse("Horse2", COATS[2], (5, -6), 270),
-            standing_horse("Horse3", COATS[1], (4, -1), 290),
-        ], active=False),
+        *make_choice_objects(),
         *make_care_objects(),
         make_canvas(),
     ]

@@ -30,7 +30,7 @@ void LevelDefinition::reflect(ClassBuilder<LevelDefinition>& c) {
       .field("goalCompletes", &D::goalCompletes)
       .field("checkpointsToComplete", &D::checkpointsToComplete)
       .field("tutorialMarkers", &D::tutorialMarkers)
-      .field("pickCompletes", &D::pickCompletes)
+      .field("horsePick", &D::horsePick)
       .field("rampHidesSecondStage", &D::rampHidesSecondStage)
       .field("steeringEndsHints", &D::steeringEndsHints)
       .field("parTime", &D::parTime);

@@ -75,7 +75,8 @@ class LevelDefinition : public Component {
   bool goalCompletes = false;              // touching a "Complete" object runs the complete event
   int checkpointsToComplete = 0;           // this many checkpoints run the complete event; 0 never
   bool tutorialMarkers = false;            // the markers named "1".."4" guide the ride
-  bool pickCompletes = false;              // the horse pick button completes the level
+  bool horsePick = false;                  // the horse pick button makes the level's choice; naming
+                                           // the horse, which the pick opens, completes the level
   bool rampHidesSecondStage = false;       // reaching the ramp takes child 2 of the level away
   bool steeringEndsHints = false;          // the first steer removes the touch pads' hint triggers
 

@@ -271,9 +271,10 @@ void PlayerHandlerScript::PickBtnClicked() {
   ProgressStore& store = *engine().store;
   currentLevel = gameplay::levelToPlay(keys::get(store, keys::CurrentLevel));
   GameplayHandlerScript* h = Handler.get();
-  if (!h || !h->rules().pickCompletes) return;
-  h->GameComplete();
-  keys::set(store, keys::skillLockedKey(2), 1);
+  if (!h || !h->rules().horsePick) return;
+  // The pick only records the choice: the naming it opens completes the level after the story,
+  // which a completion now would freeze with the clock (and then complete a second time).
+  keys::set(store, keys::skillLockedKey(h->rules().level), 1);
 }
 
 }  // namespace hb

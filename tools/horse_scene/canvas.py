@@ -1,6 +1,7 @@
 """The gameplay canvas: HUD, controls, tutorial overlay, dialogs and overlays."""
 
-from horse_scene.care import make_naming, pick_button, stroke_hint
+from horse_scene.care import make_naming, stroke_hint
+from horse_scene.choice import make_choice_controls
 from horse_scene.common import *  # noqa: F401,F403
 
 def hud_bar(name, sprite, icon_color, fill_color, value, y):
@@ -196,10 +197,11 @@ def make_canvas():
     hand = obj("HandAnimImage", [rect((0.5, 0.5), (120, -80), (160, 160)), image([1, 1, 1, 0.9], "Icon", sprite="heart", raycast=False)],
                [label("Text", "Stroke your horse", (0.5, 0), (0, -40), (520, 60), 42, WHITE, True)], active=False)
     choose = obj("HorseSelectionCanvas", [fill_rect()], [
-        obj("Title", [rect((0.5, 1), (0, -312), (900, 110), pivot=(0.5, 1)), image(PANEL, radius=44, raycast=False)], [
-            label("Text", "CHOOSE YOUR HORSE", (0.5, 0.5), (0, 0), (880, 100), 66, WHITE, True)]),
+        # Between the HUD's corners, with the horse's info panel under it and the horse below both.
+        obj("Title", [rect((0.5, 1), (0, -24), (720, 110), pivot=(0.5, 1)), image(PANEL, radius=44, raycast=False)], [
+            label("Text", "CHOOSE YOUR HORSE", (0.5, 0.5), (0, 0), (680, 100), 54, WHITE, True)]),
         button("HomeBtn", "HOME", [gm("HomeBtnClicked")], (0, 0), (200, 110), (300, 120), GREY, "home", 46, role="Back"),
-        pick_button(),
+        *make_choice_controls(),
     ], active=False)
     race_start = obj("RaceStartAnimation", [rect((0.5, 0.5), (0, 140), (900, 200)), {"class": "Animation", "clip": "RaceStart"}], [
         obj("Text", [fill_rect(), text("GET READY...", 90, GOLD, True)]),

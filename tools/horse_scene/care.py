@@ -164,10 +164,3 @@ def make_naming():
                       {"class": "TextTyper", "letterPause": 0.03}], active=False),
     ], active=False)
     return [dialog, cutscene]
-
-
-def pick_button():
-    """The horse choice's pick: it opens the naming dialog."""
-    return button("PickBtn", "PICK", [call("/Canvas/HorseNameDialog", "Object", "SetActive", True),
-                                      hide("/Canvas/HorseSelectionCanvas")],
-                  (0.5, 0), (0, 150), (420, 140), GREEN, "horse", 60)

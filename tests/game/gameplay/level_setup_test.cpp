@@ -173,8 +173,9 @@ std::vector<Row> levelTable() {
   using V = std::vector<const char*>;
   return {
       {1, {}, true, {"content", "Tutorial"}, true, false, nullptr, false, true, true, false, -1, 2, "tutorial"},
+      // the choice's own camera takes over from the main camera
       {2, {"HorseSelectionHandler"}, false, {"HorseSelection", "HorseSelectionCanvas"}, false, false, nullptr, false,
-       false, true, false, -1, 2, "pick"},
+       false, false, false, -1, 2, "pick"},
       {3, {"WhistleHorse"}, false, {"content", "WhistleBtn"}, false, false, nullptr, false, true, false, false, -1, 2,
        "goal"},
       {4, {}, true, {}, true, false, nullptr, true, true, true, false, -1, 2, ""},
@@ -268,7 +269,7 @@ TEST_F(GameplayTest, TheShippedLevelTable) {
     const LevelDefinition& rules = h.rules();
     EXPECT_EQ(rules.level, row.level);
     std::string ends = rules.tutorialMarkers ? "tutorial"
-                       : rules.pickCompletes ? "pick"
+                       : rules.horsePick ? "pick"
                        : rules.goalCompletes ? "goal"
                        : rules.checkpointsToComplete > 0 ? fmt::format("checkpoints {}", rules.checkpointsToComplete)
                        : rules.rampHidesSecondStage ? "ramp"

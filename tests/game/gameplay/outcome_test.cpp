@@ -2,6 +2,8 @@
 // failure, the dialog buttons, and the rewarded videos.
 #include "gameplay_fixture.h"
 
+#include "game/care/horse_name.h"
+
 namespace hb::test {
 namespace {
 
@@ -247,7 +249,10 @@ TEST_F(GameplayTest, AFailedLevelCannotBeCompleted) {
       {"an end zone", 10, [&] { touch(zone("END")); }},
       {"the ramp", 13, [&] { touch(zone("Ramp")); }},
       {"the tutorial's last marker", 1, [&] { touch(zone("Untagged", "4")); }},
-      {"the horse pick", 2, [&] { horse().PickBtnClicked(); }},
+      {"naming after the horse pick", 2, [&] {
+         horse().PickBtnClicked();
+         single<HorseName>()->Complete();
+       }},
   };
   for (const Late& l : lates) {
     SCOPED_TRACE(l.what);

@@ -299,17 +299,20 @@ TEST_F(GameplayTest, TutorialPowerButtonReleasesThePiecesAndEndsTheTutorial) {
   EXPECT_TRUE(shown(handler().CompleteDialog));
 }
 
-TEST_F(GameplayTest, PickButtonCompletesOnlyLevel2) {
+// The pick records the choice and leaves completing to the naming it opens, with the clock still
+// running for the story that follows.
+TEST_F(GameplayTest, PickButtonRecordsTheChoiceOnlyOnLevel2) {
   play(4);
   horse().PickBtnClicked();
-  EXPECT_FALSE(shown(handler().CompleteDialog));
   EXPECT_EQ(store->getInt("SkillLocked2", -1), -1);
 
   play(2);
   horse().PickBtnClicked();
-  EXPECT_TRUE(shown(handler().CompleteDialog));
-  EXPECT_EQ(stored(keys::CurrentLevel), 3);
   EXPECT_EQ(keys::get(*store, keys::skillLockedKey(2)), 1);
+  runFor(6.0);
+  EXPECT_FALSE(shown(handler().CompleteDialog));
+  EXPECT_EQ(stored(keys::CurrentLevel), 2);
+  EXPECT_GT(engine.clock.speed, 0.0f);
 }
 
 }  // namespace
