@@ -16,9 +16,11 @@
 #include "game/gameplay/ride_rating.h"
 #include "game/freeride/free_ride.h"
 #include "game/menus/car_selection.h"
+#include "game/menus/daily_quests.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/profile.h"
+#include "game/menus/reward_calendar.h"
 #include "game/state/boot.h"
 #include "game/tags.h"
 #include "platform/core/registry.h"
@@ -40,6 +42,8 @@ void registerGameClasses(Registry& r) {
   r.add<LevelSelectionScript>("LevelSelectionScript");
   r.add<EnterNameAndFlagScript>("EnterNameAndFlagScript");
   r.add<RateUsScript>("RateUsScript");
+  r.add<DailyQuestScript>("DailyQuestScript");
+  r.add<RealTimeScript>("RealTimeScript");
   // Free ride
   r.add<FreeRideMode>("FreeRideMode");
   // Level gameplay

@@ -60,9 +60,18 @@ void showCashEverywhere(Scene* scene) {
   for (FreeRideMode* f : scene->all<FreeRideMode>()) f->showCash();
 }
 
+namespace {
+// One rounding, then the split: 59.6 s left reads 01:00, never 00:60.
+long long wholeSeconds(double seconds) { return seconds > 0.0 ? static_cast<long long>(std::floor(seconds + 0.5)) : 0; }
+}  // namespace
+
+std::string periodClockText(double seconds) {
+  long long total = wholeSeconds(seconds);
+  return fmt::format("{}:{:02}:{:02}", total / 3600, total % 3600 / 60, total % 60);
+}
+
 std::string countdownText(double seconds) {
-  // One rounding, then the split: 59.6 s left reads 01:00, never 00:60.
-  long long total = seconds > 0.0 ? static_cast<long long>(std::floor(seconds + 0.5)) : 0;
+  long long total = wholeSeconds(seconds);
   long long hours = total / 3600, minutes = total % 3600 / 60, secs = total % 60;
   if (hours > 0) return fmt::format("{}:{:02}:{:02}", hours, minutes, secs);
   return fmt::format("{:02}:{:02}", minutes, secs);

@@ -42,5 +42,8 @@ void showCashEverywhere(Scene* scene);
 // A countdown of `seconds` left, rounded to whole seconds once and then split: "07:42" under an
 // hour, "5:07:42" from an hour on. Negative times read as 0.
 std::string countdownText(double seconds);
+// The clock of a daily period: hours without leading zeros, then two-digit minutes and seconds,
+// rounded once and then split ("22:59:30", "0:05:03"). Negative times read as 0:00:00.
+std::string periodClockText(double seconds);
 
 }  // namespace hb::menus

@@ -78,7 +78,7 @@ inline constexpr IntKey RatedOK{"RatedOK", 1};
 
 // Daily quests and hunting counters
 inline constexpr IntKey DayNo{"DayNo", 1};  // 1..4
-inline constexpr StringKey LastChestOpen{"LastChestOpen", "0"};  // tick stamp; also the calendar's
+inline constexpr StringKey LastChestOpen{"LastChestOpen", "0"};  // tick stamp of the quest day
 inline constexpr IntKey CompleteQuestNo{"CompleteQuestNo", 0};
 inline constexpr FloatKey TotalCompleteQuest{"TotalCompleteQuest", 0.f};  // a whole number, 0..5
 inline constexpr IntKey Task1Completed{"Task1Completed", 0};
@@ -86,6 +86,13 @@ inline constexpr IntKey Task2Completed{"Task2Completed", 0};
 inline constexpr IntKey Task3Completed{"Task3Completed", 0};
 inline constexpr IntKey Task4Completed{"Task4Completed", 0};
 inline constexpr IntKey Task5Completed{"Task5Completed", 0};
+// Whether task k's reward was collected: 0 from the moment it completes until it is collected.
+// A task completed before the game kept this record has none and counts as collected.
+inline constexpr IntKey Task1Collected{"Task1Collected", 1};
+inline constexpr IntKey Task2Collected{"Task2Collected", 1};
+inline constexpr IntKey Task3Collected{"Task3Collected", 1};
+inline constexpr IntKey Task4Collected{"Task4Collected", 1};
+inline constexpr IntKey Task5Collected{"Task5Collected", 1};
 inline constexpr FloatKey Distance2{"Distance2", 0.f};
 inline constexpr FloatKey Distance5{"Distance5", 0.f};
 inline constexpr IntKey HuntedAnimals{"HuntedAnimals", 0};
@@ -106,7 +113,10 @@ inline constexpr IntKey FreeRideFromGamePlay{"FreeRideFromGamePlay", 0};
 // Seven-day reward calendar
 inline constexpr IntKey collect{"collect", 0};
 inline constexpr IntKey CollectClick{"CollectClick", 0};
-inline constexpr IntKey UserCash{"UserCash", 0};  // kept apart from Cash
+inline constexpr IntKey UserCash{"UserCash", 0};  // all the calendar paid; the cash itself goes to Cash too
+// Tick stamp of the start of the calendar's period. Stores from before it kept the calendar's
+// stamp under "LastChestOpen", shared with the quest day; the calendar takes that over once.
+inline constexpr StringKey LastCalendarOpen{"LastCalendarOpen", "0"};
 
 // Developer tools
 inline constexpr IntKey ImageName{"ImageName", 0};
@@ -116,17 +126,26 @@ inline constexpr std::array kFixedIntKeys{
     CurrentLevel, totalLevels, SelectedMode, NameSelected, Tutorial, Cash, Diamond, HealthAttribute,
     UpgradeHealthCash, DefenceAttribute, UpgradeDefenceCash, Defence, AttackAttribute, UpgradeAttackCash,
     Attack, PlayerLevel, SelectedBus, Flag, Sound, Quality, AlreadyRated, RatedOK, DayNo, CompleteQuestNo,
-    Task1Completed, Task2Completed, Task3Completed, Task4Completed, Task5Completed, HuntedAnimals,
+    Task1Completed, Task2Completed, Task3Completed, Task4Completed, Task5Completed, Task1Collected,
+    Task2Collected, Task3Collected, Task4Collected, Task5Collected, HuntedAnimals,
     AnimalsKilled, RabbitsKilled, FoxKilled, DeerKilled, IbexKilled, PigKilled, BearKilled, FreeModeBackup,
     FreeRideFromMainMenu, FreeRideFromGamePlay, collect, CollectClick, UserCash, ImageName};
 inline constexpr std::array kFixedFloatKeys{HealthGameplay, Experience, TotalExperience, TotalCompleteQuest,
                                             Distance2, Distance5};
-inline constexpr std::array kFixedStringKeys{HorseName, Name, LastChestOpen, LastChestOpen1};
+inline constexpr std::array kFixedStringKeys{HorseName, Name, LastChestOpen, LastChestOpen1, LastCalendarOpen};
 
 // Quest task k's flag, k = 1..5.
 inline constexpr IntKey taskCompleted(int k) {
   constexpr std::array<IntKey, 5> tasks{Task1Completed, Task2Completed, Task3Completed, Task4Completed,
                                         Task5Completed};
+  assert(k >= 1 && k <= 5);
+  return tasks[static_cast<std::size_t>(k - 1)];
+}
+
+// Quest task k's collected record, k = 1..5.
+inline constexpr IntKey taskCollected(int k) {
+  constexpr std::array<IntKey, 5> tasks{Task1Collected, Task2Collected, Task3Collected, Task4Collected,
+                                        Task5Collected};
   assert(k >= 1 && k <= 5);
   return tasks[static_cast<std::size_t>(k - 1)];
 }

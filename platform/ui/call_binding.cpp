@@ -21,7 +21,7 @@ static std::string loadArg(ArgValue& out, const Json& j) {
   else if (j.is_number()) out = j.get<float>();
   else if (j.is_string()) out = j.get<std::string>();
   else if (j.is_null()) out = std::monostate{};
-  else return "expected the argument to be a number, true/false or a text";
+  else return "expected the argument to be a number, true/false, a text or {\"ref\": \"path\"}";
   return {};
 }
 
@@ -33,7 +33,18 @@ std::string FieldTraits<CallBinding>::load(CallBinding& b, const Json& j, RefRes
   if (!j["class"].is_string() || !j["op"].is_string()) return "expected \"class\" and \"op\" to be texts";
   b.className = j["class"].get<std::string>();
   b.op = j["op"].get<std::string>();
-  if (j.contains("arg")) {
+  if (j.contains("arg") && j["arg"].is_object()) {
+    // An object handed to the operation: {"ref": "path"}, resolved with the scene like a field.
+    const Json& a = j["arg"];
+    if (!a.contains("ref") || !a["ref"].is_string() || a.size() != 1)
+      return "expected an object argument as {\"ref\": \"path\"}";
+    b.arg = Ref<Object>();
+    CallBinding* bp = &b;
+    r.defer(a["ref"], [bp](Object* o) -> std::string {
+      bp->arg = Ref<Object>(o);
+      return {};
+    });
+  } else if (j.contains("arg")) {
     std::string e = loadArg(b.arg, j["arg"]);
     if (!e.empty()) return e;
   }

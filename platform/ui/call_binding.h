@@ -3,6 +3,7 @@
 // operation's name and an optional bound argument. In scene files:
 //   {"target": "/Gameplay/Handler", "class": "GameplayHandlerScript", "op": "LevelButtonClicked", "arg": 5}
 //   {"target": "../Dialog", "class": "Object", "op": "SetActive", "arg": false}
+//   {"target": "/Calendar", "class": "RealTimeScript", "op": "Ok", "arg": {"ref": "../Notice"}}
 #include "platform/core/registry.h"
 
 #include <string>

@@ -1,26 +1,15 @@
 // Wild animals: the kinds, how near the horse must come before they wander, charge and fight,
 // hits and kills, what a kill pays and counts, and a dead animal's last two seconds.
 #include "game/gameplay/enemy.h"
+#include "game/menus/daily_quests.h"
 #include "gameplay_fixture.h"
 #include "platform/nav/nav_components.h"
 
 namespace hb::test {
 namespace {
 
-// Stands in for the daily quests: counts how often kills make them look again.
-class QuestsProbe : public Component {
- public:
-  int prompts = 0;
-  static void reflect(ClassBuilder<QuestsProbe>& c) { c.op("UpdateTaskWithKills", &QuestsProbe::UpdateTaskWithKills); }
-  void UpdateTaskWithKills() { ++prompts; }
-};
-
 class EnemyTest : public GameplayTest {
  protected:
-  EnemyTest() {
-    if (!Registry::global().find("DailyQuestScript")) Registry::global().add<QuestsProbe>("DailyQuestScript");
-  }
-
   // An animal at the origin in a herd of its own: child 1 of the herd holds `points` patrol points
   // 20 m away; the bar sits where the kind looks for it unless `withBar` is false.
   EnemyScript& animal(AnimalType kind, int points = 2, bool withBar = true) {
@@ -57,9 +46,10 @@ class EnemyTest : public GameplayTest {
   }
   bool flag(EnemyScript& e, const char* name) { return e.object().get<Animator>()->GetBool(name); }
   std::optional<glm::vec3> destination(EnemyScript& e) { return e.object().get<NavMeshAgent>()->destination(); }
-  QuestsProbe* quests() {
+  // The daily quests of the ride: each evaluation reads the kill count of any kind afresh.
+  DailyQuestScript& quests() {
     Object& q = zones_->addChild("Quests");
-    return dynamic_cast<QuestsProbe*>(&q.addComponent(Registry::global().make("DailyQuestScript")));
+    return q.add<DailyQuestScript>();
   }
 };
 
@@ -80,8 +70,8 @@ TEST_F(EnemyTest, EachKindHasItsTagTouchesToKillCountersAndQuestPrompt) {
   };
   const char* counters[] = {"RabbitsKilled", "FoxKilled", "DeerKilled", "IbexKilled", "BearKilled", "PigKilled"};
   play(4);
-  QuestsProbe* probe = quests();
-  ASSERT_NE(probe, nullptr);
+  DailyQuestScript& quests = this->quests();
+  engine.frame(1.0f / 60.0f);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.tag);
     EnemyScript& e = animal(r.kind);
@@ -91,7 +81,8 @@ TEST_F(EnemyTest, EachKindHasItsTagTouchesToKillCountersAndQuestPrompt) {
     EXPECT_EQ(e.AttackPower, 5.0f);
     std::map<std::string, int> before;
     for (const char* c : counters) before[c] = store->getInt(c);
-    int hunted = stored(keys::HuntedAnimals), prompts = probe->prompts;
+    int hunted = stored(keys::HuntedAnimals);
+    quests.CurrentTask4 = -1;  // what the quests counted last, until a kill makes them look again
     for (int t = 1; t < r.touches; ++t) hit(e, "Player");
     EXPECT_FALSE(e.dead()) << "one touch early";
     EXPECT_FLOAT_EQ(e.HealthBar.get()->fillAmount(), (100.0f - r.defense * float(r.touches - 1)) / 100.0f);
@@ -101,7 +92,7 @@ TEST_F(EnemyTest, EachKindHasItsTagTouchesToKillCountersAndQuestPrompt) {
     EXPECT_EQ(stored(keys::AnimalsKilled), hunted + 1);
     for (const char* c : counters)
       EXPECT_EQ(store->getInt(c), before[c] + (std::string_view(c) == r.counter ? 1 : 0)) << c;
-    EXPECT_EQ(probe->prompts, prompts + (r.prompts ? 1 : 0));
+    EXPECT_EQ(quests.CurrentTask4, r.prompts ? hunted + 1 : -1);
   }
 }
 

@@ -106,6 +106,7 @@ TEST_F(MenuTest, DefenceAndAttackUpgradesStepTheirOwnStats) {
 }
 
 TEST_F(MenuTest, QualityAndSoundFollowTheStoreAndTheControls) {
+  keys::writeStamp(*store, keys::LastCalendarOpen, kNoon);  // no calendar dialog over the music
   set(keys::Quality, 3);
   set(keys::Sound, 1);
   open();

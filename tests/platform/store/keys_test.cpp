@@ -47,6 +47,10 @@ const KeyRow kExpected[] = {
     {"FreeRideFromMainMenu", ProgressType::Int, "0"}, {"FreeRideFromGamePlay", ProgressType::Int, "0"},
     {"collect", ProgressType::Int, "0"},           {"CollectClick", ProgressType::Int, "0"},
     {"UserCash", ProgressType::Int, "0"},          {"ImageName", ProgressType::Int, "0"},
+    // Kept beside the schema: what the quests owe and the calendar's own period stamp.
+    {"Task1Collected", ProgressType::Int, "1"},    {"Task2Collected", ProgressType::Int, "1"},
+    {"Task3Collected", ProgressType::Int, "1"},    {"Task4Collected", ProgressType::Int, "1"},
+    {"Task5Collected", ProgressType::Int, "1"},    {"LastCalendarOpen", ProgressType::String, "0"},
 };
 
 // What a fresh store reads for the key constant of that name, as text, or "<missing>".

@@ -437,6 +437,11 @@ TEST_F(Ui, BadBindingsAreRefusedWhenTheSceneLoads) {
       {R"({"target": "/Handler", "class": "Object", "op": "Destroy"})", "an object offers only SetActive, not Destroy"},
       {R"({"target": "/Handler", "class": "UiHandler"})", "expected {\"target\": path, \"class\": \"Name\", \"op\""},
       {R"({"target": "/Handler", "class": "UiHandler", "op": "SettingsBtnClicked", "when": 1})", "unknown key \"when\" in a call binding"},
+      {R"({"target": "/Handler", "class": "UiHandler", "op": "LevelButtonClicked", "arg": {"ref": "/Handler"}})",
+       "takes an integer, the binding gives an object"},
+      {R"({"target": "/Handler", "class": "UiHandler", "op": "SettingsBtnClicked", "arg": {"path": "/B"}})",
+       "expected an object argument as {\"ref\": \"path\"}"},
+      {R"({"target": "/Handler", "class": "Object", "op": "SetActive", "arg": {"ref": "/Nowhere"}})", "no object at \"/Nowhere\""},
   };
   for (const Case& c : cases) {
     SceneLoadResult r = loadSceneText(withButton(c.binding), "buttons.json", Registry::global());
