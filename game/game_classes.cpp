@@ -1,5 +1,7 @@
 #include "game/game_classes.h"
 
+#include "game/effects/ambient.h"
+#include "game/effects/dev_tools.h"
 #include "game/gameplay/course_gate.h"
 #include "game/gameplay/enemy.h"
 #include "game/care/horse_cuddling.h"
@@ -15,6 +17,7 @@
 #include "game/gameplay/ride_guide.h"
 #include "game/gameplay/ride_rating.h"
 #include "game/freeride/free_ride.h"
+#include "game/freeride/stable.h"
 #include "game/menus/car_selection.h"
 #include "game/menus/daily_quests.h"
 #include "game/menus/level_selection.h"
@@ -46,6 +49,7 @@ void registerGameClasses(Registry& r) {
   r.add<RealTimeScript>("RealTimeScript");
   // Free ride
   r.add<FreeRideMode>("FreeRideMode");
+  r.add<RayCastScript>("RayCastScript");
   // Level gameplay
   r.add<GameplayHandlerScript>("GameplayHandlerScript");
   r.add<LevelDefinition>("LevelDefinition");
@@ -68,6 +72,18 @@ void registerGameClasses(Registry& r) {
   r.add<TextTyper>("TextTyper");
   r.add<CutSceneScript>("CutSceneScript");
   r.add<TrotOver>("TrotOver");
+  // Ambient effects and developer tools
+  r.add<LightFlicker>("LightFlicker");
+  r.add<TextureOffset>("textureoffset");
+  r.add<WaterHandlerScript>("WaterHandlerScript");
+  r.add<WindTurbine>("WindTurbine");
+  r.add<DestroyScript>("DestroyScript");
+  r.add<DisabledParticals>("DisabledParticals");
+  r.add<AgainActiveScript>("AgainActiveScript");
+  r.add<TextureChangeScript>("TextureChangeScript");
+  r.add<FollowScript>("FollowScript");
+  r.add<CameraMove>("CameraMove");
+  r.add<ScreenShotScript>("ScreenShotScript");
 }
 
 }  // namespace hb
