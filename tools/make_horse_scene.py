@@ -52,6 +52,9 @@ def make_scene():
     x, z, yaw = POSES[0]
     objects = [
         make_game_manager(),
+        # the daily quests count the ride's distance and are told of its kills
+        obj("Quests", [{"class": "DailyQuestScript"}]),
+        obj("DevTools", [{"class": "ScreenShotScript"}]),
         obj("Main Camera", [
             {"class": "Camera", "isMain": True, "fieldOfView": 60, "nearClip": 0.3, "farClip": 650},
             {"class": "OrbitCameraRig", "Follow": ref("/Horse/CameraTarget"), "LookAt": ref("/Horse/CameraTarget"),

@@ -96,7 +96,8 @@ void RayCastScript::update() {
   if (!hit) return;  // nothing in front: the panels stay as they are
   Component* collider = componentOf(detail::lookupLive(hit->user));
   const StableTag* t = collider && collider->hasObject() ? stableTag(collider->object().tag()) : nullptr;
-  if (!t || hit->distance > kReach) {
+  // A long ray measures in steps of about a ten-thousandth: a horse at the reach is within it.
+  if (!t || hit->distance > kReach + 1e-3f) {
     hideallindo();
     return;
   }

@@ -61,6 +61,9 @@ POSES = [
 
 COATS = [[0.52, 0.33, 0.2, 1], [0.2, 0.16, 0.14, 1], [0.85, 0.82, 0.76, 1], [0.66, 0.48, 0.3, 1],
          [0.45, 0.44, 0.46, 1]]
+# The coats of the shop's horses, horse 1 first, as the menu's paddock shows them.
+SHOP_COATS = [[0.52, 0.33, 0.2, 1], [0.9, 0.88, 0.84, 1], [0.12, 0.11, 0.11, 1], [0.74, 0.38, 0.16, 1],
+              [0.8, 0.68, 0.46, 1], [0.56, 0.57, 0.6, 1], [0.95, 0.78, 0.42, 1], [0.33, 0.17, 0.11, 1]]
 
 
 def path_refs():
@@ -84,9 +87,11 @@ def make_horse():
     kids = [
         obj("AIDriver", [{"class": "AIDriver", "controller": ref(".."), "path": path_refs(), "speedSet": 4}],
             active=False),
-        obj("Body", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True}]),
+        # the coat of the horse chosen in the shop
+        obj("Body", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True},
+                     {"class": "TextureChangeScript", "mat": SHOP_COATS}]),
         obj("JumpBody", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True},
-                         {"class": "Animator"}], active=False),
+                         {"class": "Animator"}, {"class": "TextureChangeScript", "mat": SHOP_COATS}], active=False),
         obj("Tack", None, [
             obj("Saddle", [mesh("box", [0.3, 0.16, 0.1, 1])], position=[0, 1.5, 0.05], scale=[0.62, 0.14, 0.8]),
             obj("Blanket", [mesh("box", [0.16, 0.36, 0.72, 1])], position=[0, 1.43, 0.05], scale=[0.78, 0.08, 1.0]),

@@ -150,7 +150,24 @@ def make_world():
         obj("PostA", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, -7.8], scale=[0.3, 3.4, 0.3]),
         obj("PostB", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, 7.8], scale=[0.3, 3.4, 0.3]),
         obj("PostC", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, 0], scale=[0.3, 3.4, 0.3]),
+        # lanterns on the posts, their flames flickering
+        *[obj(f"Lantern{i}", [mesh("box", [0.2, 0.18, 0.14, 1])], [
+            obj("Flame", [mesh("sphere", [1, 0.78, 0.3, 1]),
+                          {"class": "LightFlicker", "adjustScale": True, "scaleAdjustAmount": 0.5, "speed": 6}],
+                position=[0, 0.05, 0], scale=[0.5, 0.7, 0.5]),
+          ], layer=L_PROPS, position=[2.6, 2.8, z], scale=[0.35, 0.45, 0.35]) for i, z in enumerate((-7.8, 0, 7.8))],
     ], position=[-12, 0, -30]))
+    # the farm's wind turbine beside the silo, its rotor turning about its hub
+    farm.append(obj("WindTurbine", None, [
+        obj("Mast", [mesh("cylinder", [0.92, 0.93, 0.95, 1], shadow=True)], layer=L_BUILDINGS, position=[0, 9, 0], scale=[0.9, 18, 0.9]),
+        obj("Nacelle", [mesh("box", [0.88, 0.89, 0.92, 1])], layer=L_BUILDINGS, position=[0, 18.3, 0], scale=[1.4, 1.2, 2.6]),
+        obj("Rotor", [{"class": "WindTurbine", "z": 2}], [
+            obj("Hub", [mesh("sphere", [0.8, 0.82, 0.86, 1])], layer=L_BUILDINGS, scale=[1.1, 1.1, 1.1]),
+            *[obj(f"Blade{i}", [mesh("box", [0.95, 0.96, 0.97, 1])], layer=L_BUILDINGS,
+                  rotation=[0, 0, 120 * i], position=v3(-4.2 * math.sin(math.radians(120 * i)), 4.2 * math.cos(math.radians(120 * i)), 0),
+                  scale=[0.7, 8, 0.2]) for i in range(3)],
+        ], position=[0, 18.3, 1.5]),
+    ], position=[-48, 0, 6], rotation=[0, 90, 0]))
     yard = []
     for i, (x, z) in enumerate([(-16, -4), (-16.5, -1.2), (-15.8, 1.6), (-17.6, -2.6), (-17.4, 0.4)]):
         yard.append(obj(f"Bale{i}", prefab="RoundBale", position=v3(x, 0.65, z)))
