@@ -48,8 +48,9 @@ class EnemyTest : public GameplayTest {
   std::optional<glm::vec3> destination(EnemyScript& e) { return e.object().get<NavMeshAgent>()->destination(); }
   // The daily quests of the ride: each evaluation reads the kill count of any kind afresh.
   DailyQuestScript& quests() {
-    Object& q = zones_->addChild("Quests");
-    return q.add<DailyQuestScript>();
+    DailyQuestScript* q = engine.scene()->single<DailyQuestScript>();
+    if (!q) throw std::runtime_error("the gameplay scene has no daily quests");
+    return *q;
   }
 };
 

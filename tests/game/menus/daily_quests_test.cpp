@@ -204,3 +204,35 @@ TEST_F(QuestTest, StoredDaysOutsideTheTableAreLoggedAndShowDayOne) {
 
 }  // namespace
 }  // namespace hb::test
+
+namespace hb::test {
+namespace {
+
+// In a ride the keys steer as the touch stick does, and count as riding once the ride's controls
+// are on screen.
+TEST(QuestRide, KeysSteeringTheRideCountDistanceToo) {
+  registerGameClasses(Registry::global());
+  LogCapture log;
+  auto store = ProgressStore::inMemory();
+  ScriptedAdService ads;
+  FakeAnalytics analytics;
+  Engine engine;
+  engine.store = store.get();
+  engine.ads = &ads;
+  engine.analytics = &analytics;
+  engine.setSceneList(scenes::buildList(HOOFBEAT_ASSETS_DIR));
+  ASSERT_EQ(engine.openScene(3), "");
+  engine.frame(kFrame);
+  engine.input.setDeviceAxis("Vertical", 1.0f);
+  for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+  EXPECT_EQ(keys::get(*store, keys::Distance2), 0.0f) << "not while the objective is on screen";
+  Registry::call(*engine.scene()->singleByClass("FreeRideMode"), "ObjectiveOkBtnClicked");
+  for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+  EXPECT_NEAR(keys::get(*store, keys::Distance2), 5.0f, 0.1f);
+  engine.input.setDeviceAxis("Vertical", 0.0f);
+  for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+  EXPECT_NEAR(keys::get(*store, keys::Distance5), 5.0f, 0.1f);
+}
+
+}  // namespace
+}  // namespace hb::test
