@@ -167,7 +167,7 @@ def make_world():
                   rotation=[0, 0, 120 * i], position=v3(-4.2 * math.sin(math.radians(120 * i)), 4.2 * math.cos(math.radians(120 * i)), 0),
                   scale=[0.7, 8, 0.2]) for i in range(3)],
         ], position=[0, 18.3, 1.5]),
-    ], position=[-48, 0, 6], rotation=[0, 90, 0]))
+    ], position=[-22, 0, 58], rotation=[0, 180, 0]))
     yard = []
     for i, (x, z) in enumerate([(-16, -4), (-16.5, -1.2), (-15.8, 1.6), (-17.6, -2.6), (-17.4, 0.4)]):
         yard.append(obj(f"Bale{i}", prefab="RoundBale", position=v3(x, 0.65, z)))
