@@ -33,7 +33,10 @@ void Object::setActive(bool active) {
   bool was = activeInHierarchy();
   active_ = active;
   bool now = activeInHierarchy();
-  if (scene_ && was != now) propagateActive(now);
+  if (scene_ && was != now) {
+    scene_->walkChanged();
+    propagateActive(now);
+  }
 }
 
 void Object::propagateActive(bool nowActive) {
@@ -190,6 +193,7 @@ Component* Object::getByClass(std::string_view className) const {
 void Object::destroyComponent(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
+  if (scene_) scene_->walkChanged();
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     c->onDisable();

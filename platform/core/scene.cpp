@@ -53,30 +53,46 @@ Component* Scene::singleByClass(std::string_view className) const {
   return nullptr;
 }
 
-static void collectActive(const Object& o, std::vector<Component*>& out) {
-  if (!o.activeSelf()) return;
-  for (auto& c : o.components())
-    if (c->enabled()) out.push_back(c.get());
-  for (auto& ch : o.children()) collectActive(*ch, out);
+// Tree order: an object's components, then its children, skipping inactive branches. The walk
+// keeps its own stack, so a 2000-deep chain costs no more than 2000 side by side.
+void Scene::rebuildWalk() {
+  walkStarted_.clear();
+  walkUnstarted_.clear();
+  std::vector<const Object*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Object* o = stack.back();
+    stack.pop_back();
+    if (!o->activeSelf()) continue;
+    for (auto& c : o->components())
+      if (c->enabled_ && !c->destroyPending_) (c->started_ ? walkStarted_ : walkUnstarted_).push_back(c.get());
+    const auto& kids = o->children();
+    for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i].get());
+  }
+  walkDirty_ = false;
 }
 
-std::vector<Component*> Scene::activeSnapshot() const {
-  std::vector<Component*> out;
-  collectActive(*root_, out);
-  return out;
-}
+namespace {
+// Marks a walk in progress: the lists stay as they are until it ends.
+struct Walking {
+  int& depth;
+  explicit Walking(int& d) : depth(d) { ++depth; }
+  ~Walking() { --depth; }
+};
+}  // namespace
 
 void Scene::startPending() {
   // Starting may activate more: repeat until every active component has started.
   for (int round = 0; round < 16; ++round) {
+    if (walkDirty_ && walking_ == 0) rebuildWalk();
+    if (walkUnstarted_.empty()) return;
     bool any = false;
-    std::vector<Ref<Component>> refs;
-    for (Component* c : activeSnapshot())
-      if (!c->started_) refs.emplace_back(c);
-    for (auto& r : refs) {
-      Component* c = r.get();
-      if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+    // Components are freed only at the end of the frame, so the pointers hold for the round.
+    std::vector<Component*> batch = walkUnstarted_;
+    Walking w(walking_);
+    for (Component* c : batch) {
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      walkChanged();
       c->start();
       any = true;
     }
@@ -85,14 +101,20 @@ void Scene::startPending() {
   log::error("scene", "components keep activating each other while starting; some start next frame");
 }
 
-// Calls `step` on every started, active and enabled component, walking a snapshot: what a call
-// adds waits for the next frame, what it switches off or destroys is skipped.
+// Calls `step` on every started, active and enabled component of the walk list: what a call
+// adds waits for the next frame; once anything changed during the walk, each one left is checked
+// again before it is called, so what was switched off or destroyed is skipped.
 void Scene::eachStarted(void (Component::*step)()) {
-  std::vector<Ref<Component>> refs;
-  for (Component* c : activeSnapshot())
-    if (c->started_) refs.emplace_back(c);
-  for (auto& r : refs)
-    if (Component* c = r.get(); c && c->started_ && c->isActiveAndEnabled()) (c->*step)();
+  if (walkDirty_ && walking_ == 0) rebuildWalk();
+  Walking w(walking_);
+  const bool stale = walkDirty_;  // only inside another walk
+  const uint64_t at = walkChanges_;
+  const std::vector<Component*>& list = walkStarted_;
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if ((stale || walkChanges_ != at) && !(c->started_ && c->isActiveAndEnabled())) continue;
+    (c->*step)();
+  }
 }
 
 void Scene::update() { eachStarted(&Component::update); }

@@ -1,7 +1,9 @@
 #pragma once
 // A scene: the tree of objects of one running level or menu, and the walk over its components.
-// The tree may change while it is walked: updates walk a snapshot, destruction waits for the
-// end of the frame.
+// The walk goes over a cached list of the active, enabled components in tree order, rebuilt only
+// after a component or object was added, removed, enabled, disabled, activated or deactivated.
+// The tree may change while it is walked: what a call adds waits for the next frame, what it
+// switches off or destroys is skipped, and destruction waits for the end of the frame.
 #include "platform/core/object.h"
 
 #include <functional>
@@ -67,10 +69,18 @@ class Scene {
   void markDestroyed(Object& o);
   // Grows whenever objects or components are added or removed, so callers can cache lookups.
   uint64_t version() const { return version_; }
-  void changed() { ++version_; }
+  void changed() {
+    ++version_;
+    walkChanged();
+  }
+  // Something that decides who the frame walks changed (enabled, active, started, destroyed).
+  void walkChanged() {
+    walkDirty_ = true;
+    ++walkChanges_;
+  }
 
  private:
-  std::vector<Component*> activeSnapshot() const;
+  void rebuildWalk();
   void eachStarted(void (Component::*step)());
   std::string name_;
   EngineServices* engine_;
@@ -79,6 +89,12 @@ class Scene {
   std::vector<uint64_t> doomedObjects_;
   bool tearingDown_ = false;
   uint64_t version_ = 0;
+  // The walk lists: active and enabled components, started or waiting for their start.
+  std::vector<Component*> walkStarted_;
+  std::vector<Component*> walkUnstarted_;
+  bool walkDirty_ = true;
+  uint64_t walkChanges_ = 0;  // grows with every change, so a walk knows when to re-check
+  int walking_ = 0;
 };
 
 }  // namespace hb

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <utility>
+
 namespace hb {
 namespace {
 
@@ -238,6 +242,68 @@ TEST_F(Lifecycle, DestroyingAnObjectTwiceInOneFrameEndsItOnce) {
   EXPECT_EQ(journal().count("inner:destroy"), 1);
   EXPECT_EQ(scene->root().childCount(), 1u);
   EXPECT_EQ(scene->root().child(0), &a);
+}
+
+// Runs a change from its update, once.
+class Changer : public Component {
+ public:
+  std::function<void()> change;
+  void update() override {
+    if (change) std::exchange(change, nullptr)();
+  }
+};
+
+TEST_F(Lifecycle, ChangesMadeDuringTheWalkTakeEffectAsTheyHappen) {
+  // Tree order A, B, C, D; A's update changes the later ones.
+  Object& a = scene->attach(std::make_unique<Object>("A"));
+  auto& changer = a.add<Changer>();
+  auto& b = scene->attach(std::make_unique<Object>("B")).add<Recorder>("b");
+  Object& c = scene->attach(std::make_unique<Object>("C"));
+  c.add<Recorder>("c");
+  auto& d = scene->attach(std::make_unique<Object>("D")).add<Recorder>("d");
+  d.setEnabled(false);
+  engine.frame(kDt);
+  journal().clear();
+
+  changer.change = [&] {
+    b.setEnabled(false);
+    b.setEnabled(true);  // back on before its turn: it still runs
+    c.setActive(false);  // switched off before its turn: skipped
+    d.setEnabled(true);  // was off when the walk began: joins next frame
+  };
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "b:disable b:enable c:disable d:enable b:update b:late");
+  journal().clear();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "d:start b:update d:update b:late d:late");
+  c.setActive(true);
+  journal().clear();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "b:update c:update d:update b:late c:late d:late");
+}
+
+TEST_F(Lifecycle, ADeepChainUpdatesInTreeOrderOncePerFrame) {
+  Object* at = &scene->attach(std::make_unique<Object>("Top"));
+  constexpr int kDepth = 2000;
+  std::vector<Recorder*> links;
+  for (int i = 0; i < kDepth; ++i) {
+    at = &at->addChild("Link");
+    links.push_back(&at->add<Recorder>(std::to_string(i)));
+    if (i % 2 == 0) at->add<Recorder>(std::to_string(i) + "+");  // a second on every other link
+  }
+  engine.frame(kDt);
+  journal().clear();
+  links[kDepth / 2]->object().setActive(false);  // cuts off the lower half
+  engine.frame(kDt);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kDepth / 2; ++i) {
+    expected.push_back(std::to_string(i) + ":update");
+    if (i % 2 == 0) expected.push_back(std::to_string(i) + "+:update");
+  }
+  auto& e = journal().entries;
+  std::vector<std::string> updates;
+  std::copy_if(e.begin(), e.end(), std::back_inserter(updates), [](auto& x) { return x.ends_with(":update"); });
+  EXPECT_EQ(updates, expected);
 }
 
 TEST_F(Lifecycle, TheSceneEndingDisablesThenDestroysEverything) {
