@@ -7,6 +7,9 @@
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/store/quit_signal.h"
+#include "platform/ui/controls.h"
 #include "tools/render_demo/boxes_benchmark.h"
 
 #include <fmt/format.h>
@@ -80,7 +83,8 @@ int benchBoxes(const AppOptions& o, int frames) {
   Series frame, logic, render;
   double first = -1;
   float t = 0;
-  for (int i = 0; i < frames; ++i) {
+  installQuitSignalHandlers();
+  for (int i = 0; i < frames && quitSignal() == 0; ++i) {
     auto f0 = SteadyClock::now();
     fe::animateBoxesScene(scene, t);
     t += 1.0f / 60.0f;
@@ -93,10 +97,20 @@ int benchBoxes(const AppOptions& o, int frames) {
     logic.v.push_back(l);
     frame.v.push_back(msSince(f0));
   }
-  report(fmt::format("boxes {}", o.size), frames, frame, logic, render, first);
+  report(fmt::format("boxes {}", o.size), static_cast<int>(frame.v.size()), frame, logic, render, first);
   renderer.shutdown();
   window.close();
   return 0;
+}
+
+// Objects a field of the level's handler names (its dialogs, its horse).
+std::vector<Object*> objectsOf(Component* handler, std::initializer_list<const char*> fields) {
+  std::vector<Object*> out;
+  const ClassInfo* info = handler ? handler->classInfo() : nullptr;
+  for (const char* name : fields)
+    if (const FieldInfo* f = info ? info->field(name) : nullptr; f && f->objects)
+      for (Object* o : f->objects(*handler)) out.push_back(o);
+  return out;
 }
 
 int benchLevel(AppOptions o, int frames) {
@@ -105,6 +119,7 @@ int benchLevel(AppOptions o, int frames) {
   o.dataDir = dir.string();
   o.fast = true;
   o.ads = "off";
+  o.frames = -1;  // the bench counts its own frames
   log::sink().minLevel = log::Level::Warn;
   GameApp game(o);
   if (std::string err = game.setUp(); !err.empty()) {
@@ -126,35 +141,76 @@ int benchLevel(AppOptions o, int frames) {
       return 1;
     }
   }
-  // Start the ride the way a player does: objective OK, then the second dialog's OK.
-  game.step(1.0f / 60.0f);
-  if (Component* h = e.scene()->singleByClass("GameplayHandlerScript")) {
-    Registry::call(*h, "ObjectiveOkBtnClicked");
-    Registry::call(*h, "OkBtnClicked");
-  }
+  auto stopped = [&] {
+    std::printf("stopped before the ride began\n");
+    window.reset();
+    game.shutDown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return quitSignal() != 0 ? 0 : 1;
+  };
+  // Start the ride the way a player does: Enter on every dialog that offers its OK (the
+  // objective, the second dialog, a pause), then the horse's AI driver rides the level's route.
+  const float dt = 1.0f / 60.0f;
+  if (!game.step(dt)) return stopped();
+  Component* handler = e.scene() ? e.scene()->singleByClass("GameplayHandlerScript") : nullptr;
+  int dismissed = 0;
+  auto dismissDialogs = [&] {
+    for (int pressed = 0; pressed < 8 && e.scene() && pressShortcut(*e.scene(), e.ui, "Return"); ++pressed) {
+      ++dismissed;
+      if (!game.step(dt)) return false;
+    }
+    return true;
+  };
+  if (!dismissDialogs()) return stopped();
+  if (handler) Registry::call(*handler, "PlayerAiStart");
+  // The ride is over once the complete or the fail dialog shows.
+  const std::vector<Object*> endDialogs = objectsOf(handler, {"CompleteDialog", "FailDialog"});
+  const std::vector<Object*> horse = objectsOf(handler, {"Player"});
+  Ref<Object> player(horse.empty() ? nullptr : horse.front());
+  auto horseAt = [&] {
+    Object* p = player.get();
+    return p ? p->worldPosition() : glm::vec3(0.0f);
+  };
+  glm::vec3 last = horseAt();
+  double ridden = 0;
+  auto levelOver = [&] {
+    return std::any_of(endDialogs.begin(), endDialogs.end(), [](Object* d) { return d && d->activeInHierarchy(); });
+  };
+  std::printf("riding level %d for %d frames\n", o.level, frames);
+  std::fflush(stdout);
   Series frame, logic, render;
   double first = -1;
-  for (int i = 0; i < frames; ++i) {
-    float t = static_cast<float>(i) / 60.0f;
-    // A fixed steering pattern: forward, weaving left and right.
-    e.input.setDeviceAxis("Vertical", 1.0f);
-    e.input.setDeviceAxis("Horizontal", 0.6f * std::sin(t * 0.7f));
+  int rode = 0;
+  bool over = false;
+  for (; rode < frames; ++rode) {
+    // A dialog that comes up on the way is dismissed as a player would; the ride ends with the
+    // level's complete or fail dialog.
+    if ((over = levelOver())) break;
+    if (!dismissDialogs()) break;
     auto f0 = SteadyClock::now();
-    game.step(1.0f / 60.0f);
+    bool going = game.step(dt);
     double l = msSince(f0);
+    if (!going) break;
     double r = 0;
     if (window) {
       auto r0 = SteadyClock::now();
-      window->present(1.0f / 60.0f);
+      window->present(dt);
       r = msSince(r0);
       if (first < 0) first = msSince(kProcessStart);
     }
     logic.v.push_back(l);
     render.v.push_back(r);
     frame.v.push_back(msSince(f0));
+    glm::vec3 now = horseAt();
+    ridden += glm::length(now - last);
+    last = now;
   }
-  report(fmt::format("level {} {}{}", o.level, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""), frames,
-         frame, logic, render, first);
+  std::printf("the horse rode %.0f m; %d dialogs dismissed\n", ridden, dismissed);
+  if (over) std::printf("the level ended after %d frames\n", rode);
+  if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
+  report(fmt::format("level {} {}{}", o.level, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
+         static_cast<int>(frame.v.size()), frame, logic, render, first);
   window.reset();
   game.shutDown();
   std::error_code ec;
