@@ -52,10 +52,26 @@ double peakRssMiB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+// What the frames gave the GL, per frame.
+struct DrawSeries {
+  Series draws, triangles, culled;
+  void add(const fe::FrameStats& s) {
+    draws.v.push_back(s.drawCalls + s.uiDrawCalls);
+    triangles.v.push_back(static_cast<double>(s.triangles));
+    culled.v.push_back(s.culled);
+  }
+  void print() const {
+    if (draws.v.empty()) return;
+    std::printf("drawn    median %.0f triangles in %.0f draws, %.0f items culled (max %.0f triangles)\n", triangles.pct(0.5),
+                draws.pct(0.5), culled.pct(0.5), triangles.max());
+  }
+};
+
 void report(const std::string& what, int frames, const Series& frame, const Series& logic, const Series& render,
-            double firstFrameMs) {
+            double firstFrameMs, const DrawSeries& drawn) {
   std::printf("%s, %d frames\n", what.c_str(), frames);
   std::printf("%s\n%s\n%s\n", frame.line("frame").c_str(), logic.line("logic").c_str(), render.line("render").c_str());
+  drawn.print();
   if (firstFrameMs >= 0) std::printf("first drawn frame %.1f ms after start\n", firstFrameMs);
   std::printf("peak RSS %.1f MiB\n", peakRssMiB());
   double fps = frame.pct(0.5) > 0 ? 1000.0 / frame.pct(0.5) : 0;
@@ -81,6 +97,7 @@ int benchBoxes(const AppOptions& o, int frames) {
   }
   fe::FrameScene scene = fe::makeBoxesScene();
   Series frame, logic, render;
+  DrawSeries drawn;
   double first = -1;
   float t = 0;
   installQuitSignalHandlers();
@@ -96,8 +113,9 @@ int benchBoxes(const AppOptions& o, int frames) {
     render.v.push_back(msSince(r0));
     logic.v.push_back(l);
     frame.v.push_back(msSince(f0));
+    drawn.add(renderer.stats());
   }
-  report(fmt::format("boxes {}", o.size), static_cast<int>(frame.v.size()), frame, logic, render, first);
+  report(fmt::format("boxes {}", o.size), static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
   renderer.shutdown();
   window.close();
   return 0;
@@ -180,6 +198,7 @@ int benchLevel(AppOptions o, int frames) {
   std::printf("riding level %d for %d frames\n", o.level, frames);
   std::fflush(stdout);
   Series frame, logic, render;
+  DrawSeries drawn;
   double first = -1;
   int rode = 0;
   bool over = false;
@@ -198,6 +217,7 @@ int benchLevel(AppOptions o, int frames) {
       window->present(dt);
       r = msSince(r0);
       if (first < 0) first = msSince(kProcessStart);
+      drawn.add(window->lastStats());
     }
     logic.v.push_back(l);
     render.v.push_back(r);
@@ -210,7 +230,7 @@ int benchLevel(AppOptions o, int frames) {
   if (over) std::printf("the level ended after %d frames\n", rode);
   if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
   report(fmt::format("level {} {}{}", o.level, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
-         static_cast<int>(frame.v.size()), frame, logic, render, first);
+         static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
   window.reset();
   game.shutDown();
   std::error_code ec;

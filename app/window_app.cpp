@@ -242,5 +242,6 @@ bool WindowApp::screenshot(const std::filesystem::path& png, std::string& error)
 
 double WindowApp::lastLogicMs() const { return impl_->logicMs; }
 double WindowApp::lastRenderMs() const { return impl_->renderMs; }
+const fe::FrameStats& WindowApp::lastStats() const { return impl_->renderer.stats(); }
 
 }  // namespace hb

@@ -8,6 +8,9 @@
 #include <string>
 
 namespace hb {
+namespace fe {
+struct FrameStats;
+}
 
 class WindowApp {
  public:
@@ -25,6 +28,8 @@ class WindowApp {
   // Milliseconds of the last frame spent in game logic and in drawing.
   double lastLogicMs() const;
   double lastRenderMs() const;
+  // What the last drawn frame cost the GL: draws, instances, triangles, items culled.
+  const fe::FrameStats& lastStats() const;
 
  private:
   struct Impl;

@@ -1,5 +1,7 @@
 #include "frontend/renderer.h"
 
+#include "frontend/frustum.h"
+
 #include "frontend/gl_program.h"
 #include "frontend/screenshot.h"
 #include "frontend/shaders.h"
@@ -348,9 +350,24 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   for (Bucket& b : buckets_) b.instances.clear();
   std::vector<Instance>& blobs = blobInstances_;
   blobs.clear();
+  // What lies wholly outside the view costs the rasteriser its vertices all the same: leave it out.
+  // Striding legs reach beyond the resting mesh, so a walking creature's box is taken larger.
+  const Frustum frustum(viewProj);
   for (const DrawItem& item : scene.items) {
     const GpuMesh* mesh = meshFor(item);
     if (!mesh) continue;
+    {
+      glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
+      if (item.mesh == MeshKind::Horse || item.gaitSpeed != 0.0f) {
+        glm::vec3 pad = 0.15f * (hi - lo);
+        lo -= pad;
+        hi += pad;
+      }
+      if (!frustum.sees(item.model, lo, hi)) {
+        ++stats_.culled;
+        continue;
+      }
+    }
     GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
     Pass pass = item.mesh == MeshKind::Horse ? Pass::Horse : tex ? Pass::Textured : Pass::Plain;
     if (pass != Pass::Textured) tex = 0;

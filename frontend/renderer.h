@@ -25,6 +25,7 @@ struct FrameStats {
   int drawCalls = 0;  // scene draws (the UI's are separate)
   int uiDrawCalls = 0;
   int instances = 0;
+  int culled = 0;  // items left out, wholly outside the view
   long triangles = 0;
   int blobs = 0;
   int particles = 0;
