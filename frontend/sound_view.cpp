@@ -29,7 +29,7 @@ void SoundView::sync(Scene& scene, bool muted) {
   audio_.muteAll(muted);
   if (!audio_.isOpen()) return;
   for (auto& [id, v] : voices_) v.seen = false;
-  for (AudioSource* src : scene.all<AudioSource>()) {
+  for (AudioSource* src : scene.each<AudioSource>()) {
     Voice& v = voices_[src->id()];
     v.seen = true;
     ClipId clip;

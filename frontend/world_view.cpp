@@ -53,36 +53,36 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
   }
   if (!cam) return;  // no camera: only the sky and the UI
 
-  for (Component* c : scene.allComponents()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-      const Object& o = mr->object();
-      glm::mat4 m = o.worldMatrix();
-      glm::vec3 p(m[3]);
-      float d = glm::length(p - eye);
-      float limit = (*cull)[static_cast<size_t>(o.layer() & 31)];
-      if (limit > 0.0f && d > limit) continue;
-      if (d > cam->farClip + 50.0f) continue;
-      DrawItem& item = out.items.emplace_back();
-      item.mesh = mr->mesh;
-      item.model = m;
-      item.colour = mr->color;
-      item.texture = static_cast<uint16_t>(mr->texture);
-      item.uvOffset = mr->textureOffset;
-      item.uvScale = mr->textureScale;
-      item.castsBlob = mr->castShadow;
-      if (auto* sk = dynamic_cast<SkinnedMesh*>(mr)) {
-        item.gaitPhase = sk->gaitPhase - std::floor(sk->gaitPhase);
-        item.gaitSpeed = sk->speed;
-      }
-    } else if (auto* pe = dynamic_cast<ParticleEffect*>(c); pe && pe->playing) {
-      ParticleEmitter& e = out.emitters.emplace_back();
-      e.id = static_cast<uint32_t>(pe->id());
-      e.kind = pe->kind;
-      e.position = pe->object().worldPosition();
-      e.rate = pe->rate;
-      e.scale = pe->size;
+  for (MeshRenderer* mr : scene.each<MeshRenderer>()) {
+    if (!mr->isActiveAndEnabled()) continue;
+    const Object& o = mr->object();
+    glm::mat4 m = o.worldMatrix();
+    glm::vec3 p(m[3]);
+    float d = glm::length(p - eye);
+    float limit = (*cull)[static_cast<size_t>(o.layer() & 31)];
+    if (limit > 0.0f && d > limit) continue;
+    if (d > cam->farClip + 50.0f) continue;
+    DrawItem& item = out.items.emplace_back();
+    item.mesh = mr->mesh;
+    item.model = m;
+    item.colour = mr->color;
+    item.texture = static_cast<uint16_t>(mr->texture);
+    item.uvOffset = mr->textureOffset;
+    item.uvScale = mr->textureScale;
+    item.castsBlob = mr->castShadow;
+    if (const SkinnedMesh* sk = mr->skinned()) {
+      item.gaitPhase = sk->gaitPhase - std::floor(sk->gaitPhase);
+      item.gaitSpeed = sk->speed;
     }
+  }
+  for (ParticleEffect* pe : scene.each<ParticleEffect>()) {
+    if (!pe->playing || !pe->isActiveAndEnabled()) continue;
+    ParticleEmitter& e = out.emitters.emplace_back();
+    e.id = static_cast<uint32_t>(pe->id());
+    e.kind = pe->kind;
+    e.position = pe->object().worldPosition();
+    e.rate = pe->rate;
+    e.scale = pe->size;
   }
 }
 

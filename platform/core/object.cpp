@@ -142,10 +142,20 @@ std::string Object::path() const {
   return p;
 }
 
-glm::mat4 Object::worldMatrix() const {
-  glm::mat4 m = transform_.matrix();
-  for (const Object* o = parent_; o; o = o->parent_) m = o->transform_.matrix() * m;
-  return m;
+namespace {
+uint64_t nextWorldStamp = 1;
+}
+
+const glm::mat4& Object::worldMatrix() const {
+  const glm::mat4* parentWorld = parent_ ? &parent_->worldMatrix() : nullptr;
+  const uint64_t parentStamp = parent_ ? parent_->worldStamp_ : 0;
+  if (worldStamp_ == 0 || parentStamp != seenParentStamp_ || !(transform_ == seenLocal_)) {
+    world_ = parentWorld ? *parentWorld * transform_.matrix() : transform_.matrix();
+    seenLocal_ = transform_;
+    seenParentStamp_ = parentStamp;
+    worldStamp_ = nextWorldStamp++;
+  }
+  return world_;
 }
 
 glm::vec3 Object::worldPosition() const { return glm::vec3(worldMatrix()[3]); }

@@ -22,6 +22,7 @@ struct Transform {
   glm::vec3 scale{1.0f};
 
   glm::mat4 matrix() const;
+  bool operator==(const Transform&) const = default;
 };
 
 class Object : public Identified {
@@ -59,7 +60,9 @@ class Object : public Identified {
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
-  glm::mat4 worldMatrix() const;
+  // Kept from the last call while neither this transform nor a parent's changed: scenery that
+  // never moves costs a comparison a frame, not a matrix.
+  const glm::mat4& worldMatrix() const;
   glm::vec3 worldPosition() const;
   glm::quat worldRotation() const;
   void setWorldPosition(const glm::vec3& p);
@@ -110,6 +113,12 @@ class Object : public Identified {
   Transform transform_;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // The cached world matrix: right while transform_ equals seenLocal_ and the parent's stamp is
+  // the one it was made from. Stamps come from one counter, so a new matrix always has a new one.
+  mutable glm::mat4 world_{1.0f};
+  mutable Transform seenLocal_;
+  mutable uint64_t worldStamp_ = 0;  // 0: never computed
+  mutable uint64_t seenParentStamp_ = 0;
 };
 
 }  // namespace hb

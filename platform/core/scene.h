@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace hb {
@@ -33,17 +35,30 @@ class Scene {
 
   // Every component of the scene, in tree order (active or not).
   std::vector<Component*> allComponents() const;
+  // Every component of class T (or derived from it), in tree order, active or not: the scene's
+  // own list, kept until an object or component is added or removed. Read it without changing
+  // the tree (the frame's readers: drawing, sound); all() gives a copy to change the tree over.
+  template <typename T>
+  const std::vector<T*>& each() const {
+    std::unique_ptr<TypedListBase>& slot = typed_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<TypedList<T>>();
+    auto& list = static_cast<TypedList<T>&>(*slot);
+    if (list.version != version_) {
+      list.items.clear();
+      for (Component* c : allComponents())
+        if (auto* t = dynamic_cast<T*>(c)) list.items.push_back(t);
+      list.version = version_;
+    }
+    return list.items;
+  }
   template <typename T>
   std::vector<T*> all() const {
-    std::vector<T*> out;
-    for (Component* c : allComponents())
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    return out;
+    return each<T>();
   }
   // The scene's single instance of a class (the first in tree order), or nullptr.
   template <typename T>
   T* single() const {
-    auto v = all<T>();
+    const auto& v = each<T>();
     return v.empty() ? nullptr : v.front();
   }
   Component* singleByClass(std::string_view className) const;
@@ -80,6 +95,14 @@ class Scene {
   }
 
  private:
+  struct TypedListBase {
+    virtual ~TypedListBase() = default;
+    uint64_t version = ~uint64_t{0};
+  };
+  template <typename T>
+  struct TypedList : TypedListBase {
+    std::vector<T*> items;
+  };
   void rebuildWalk();
   void eachStarted(void (Component::*step)());
   std::string name_;
@@ -89,6 +112,7 @@ class Scene {
   std::vector<uint64_t> doomedObjects_;
   bool tearingDown_ = false;
   uint64_t version_ = 0;
+  mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typed_;
   // The walk lists: active and enabled components, started or waiting for their start.
   std::vector<Component*> walkStarted_;
   std::vector<Component*> walkUnstarted_;

@@ -12,7 +12,7 @@ namespace hb {
 
 Camera* viewingCamera(Scene& scene) {
   Camera* any = nullptr;
-  for (Camera* c : scene.all<Camera>()) {
+  for (Camera* c : scene.each<Camera>()) {
     if (!c->isActiveAndEnabled()) continue;
     if (c->isMain) return c;
     if (!any) any = c;

@@ -50,6 +50,8 @@ class Environment : public Component {
 
 // A generated mesh with a material; scene files name the mesh ("box", "horse", ...) and the
 // texture ("grass", "wood", ...).
+class SkinnedMesh;
+
 class MeshRenderer : public Component {
  public:
   MeshKind mesh = MeshKind::Box;
@@ -59,11 +61,17 @@ class MeshRenderer : public Component {
   glm::vec2 textureScale{1.0f};
   bool castShadow = false;
   static void reflect(ClassBuilder<MeshRenderer>& c);
+  // The skinned mesh this is, or nullptr: known when it is made, so drawing needs no cast.
+  const SkinnedMesh* skinned() const { return skinned_; }
+
+ protected:
+  const SkinnedMesh* skinned_ = nullptr;
 };
 
 // A skinned horse mesh whose gait follows its speed; the material can be swapped (coat colours).
 class SkinnedMesh : public MeshRenderer {
  public:
+  SkinnedMesh() { skinned_ = this; }
   float speed = 0.0f;  // metres per second, written by locomotion
   float gaitPhase = 0.0f;
   static void reflect(ClassBuilder<SkinnedMesh>& c);

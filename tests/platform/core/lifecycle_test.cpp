@@ -306,6 +306,29 @@ TEST_F(Lifecycle, ADeepChainUpdatesInTreeOrderOncePerFrame) {
   EXPECT_EQ(updates, expected);
 }
 
+TEST_F(Lifecycle, TheSceneListOfAClassFollowsAddsAndRemovals) {
+  auto labels = [&] {
+    std::string s;
+    for (Recorder* r : scene->each<Recorder>()) s += r->label;
+    return s;
+  };
+  Object& a = scene->attach(std::make_unique<Object>("A"));
+  a.add<Recorder>("a");
+  EXPECT_EQ(labels(), "a");
+  auto made = std::make_unique<Object>("B");
+  made->setActive(false);
+  made->addChild("Inner").add<Recorder>("i");
+  Object& b = scene->attach(std::move(made));
+  EXPECT_EQ(labels(), "ai") << "inactive ones are listed too, in tree order";
+  auto& late = a.add<Recorder>("l");
+  EXPECT_EQ(labels(), "ali");
+  a.destroyComponent(&late);
+  scene->destroy(&b);
+  engine.frame(kDt);
+  EXPECT_EQ(labels(), "a") << "gone once the frame removed them";
+  EXPECT_EQ(scene->single<Recorder>(), a.get<Recorder>());
+}
+
 TEST_F(Lifecycle, TheSceneEndingDisablesThenDestroysEverything) {
   Object& o = scene->attach(std::make_unique<Object>("Horse"));
   o.add<Recorder>("a");

@@ -7,6 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace hb {
 namespace {
 
@@ -148,6 +150,47 @@ TEST(Objects, WorldTransformsComposeThroughTheParents) {
   rider.setWorldRotation(facing);
   glm::quat back = rider.worldRotation();
   EXPECT_NEAR(std::abs(glm::dot(back, facing)), 1.0f, 1e-5f);
+}
+
+TEST(Objects, AKeptWorldMatrixFollowsEveryChangeAboveIt) {
+  // Farm / Paddock / Horse / Rider: each change, at any level, moves the rider; asking twice
+  // without a change gives the same answer.
+  auto farm = std::make_unique<Object>("Farm");
+  Object& paddock = farm->addChild("Paddock");
+  Object& horse = paddock.addChild("Horse");
+  Object& rider = horse.addChild("Rider");
+  rider.transform().position = {0.0f, 1.5f, 0.0f};
+  auto expected = [&] {
+    return farm->transform().matrix() * paddock.transform().matrix() * horse.transform().matrix() *
+           rider.transform().matrix() * glm::vec4(0, 0, 0, 1);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const glm::quat turn = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  const Step steps[] = {
+      {"nothing changed yet", [] {}},
+      {"the farm moves", [&] { farm->transform().position = {100, 0, 0}; }},
+      {"the paddock turns (the horse between is unchanged)", [&] { paddock.transform().rotation = turn; }},
+      {"the horse gallops on", [&] { horse.transform().position = {0, 0, 5}; }},
+      {"the farm grows", [&] { farm->transform().scale = {2, 2, 2}; }},
+      {"the rider stands in the stirrups", [&] { rider.transform().position.y = 1.8f; }},
+      {"the farm moves back where it was", [&] { farm->transform().position = {0, 0, 0}; }},
+      {"the paddock turns and turns back between two looks", [&] {
+         paddock.transform().rotation = glm::quat(1, 0, 0, 0);
+         (void)rider.worldPosition();
+         paddock.transform().rotation = turn;
+       }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    (void)horse.worldMatrix();  // a middle link asked first must not hide the change from below
+    for (int look = 0; look < 2; ++look) {
+      glm::vec3 w = rider.worldPosition(), e = glm::vec3(expected());
+      EXPECT_NEAR(glm::distance(w, e), 0.0f, 1e-4f) << s.what << ", look " << look;
+    }
+  }
 }
 
 TEST(Objects, ARefReadsEmptyOnceItsObjectIsGone) {
