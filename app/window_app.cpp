@@ -188,8 +188,10 @@ std::string WindowApp::open() {
   std::string err;
   if (!m.window.open(wo, err)) return err;
   if (!m.renderer.init(m.window.gles(), err)) return err;
-  if (!wo.offscreen) m.audio.open();
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The sound system takes tens of milliseconds to come up: the first frames do not wait for it.
+  // It starts after every other SDL subsystem, so no two threads initialise SDL at once.
+  if (!wo.offscreen) m.audio.openInBackground();
   SDL_StartTextInput();
   m.engine().ui.setWindowSize(m.drawable());
   // Text is fitted to its box by the font it is drawn with.

@@ -87,7 +87,22 @@ bool Audio::open(const AudioOptions& options) {
   return true;
 }
 
+void Audio::openInBackground(const AudioOptions& options) {
+  if (open_ || opener_.joinable()) return;
+  opening_ = true;
+  opener_ = std::thread([this, options] {
+    open(options);
+    opening_ = false;
+  });
+}
+
+bool Audio::ready() {
+  if (opener_.joinable() && !opening_) opener_.join();
+  return !opener_.joinable();
+}
+
 void Audio::close() {
+  if (opener_.joinable()) opener_.join();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (Clip& c : clips_) {

@@ -4,8 +4,10 @@
 #include "frontend/synth.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -27,6 +29,11 @@ class Audio {
 
   // Opens the device and synthesises every clip. False (and silent from then on) without one.
   bool open(const AudioOptions& options = {});
+  // Opens the device on a thread of its own, so the first frame does not wait for the sound
+  // system; until ready() says so, the sound is left alone.
+  void openInBackground(const AudioOptions& options = {});
+  // No opening in flight any more (isOpen() then tells how it went).
+  bool ready();
   void close();
   bool isOpen() const { return open_; }
 
@@ -50,6 +57,8 @@ class Audio {
     std::vector<uint8_t> data;  // in the device's format
     Mix_Chunk* chunk = nullptr;
   };
+  std::thread opener_;
+  std::atomic<bool> opening_{false};
   bool open_ = false;
   bool muted_ = false;
   int frequency_ = 0;

@@ -26,6 +26,7 @@ bool clipFor(SoundClip name, ClipId& out) {
 }  // namespace
 
 void SoundView::sync(Scene& scene, bool muted) {
+  if (!audio_.ready()) return;  // the device is still opening: what plays is picked up after
   audio_.muteAll(muted);
   if (!audio_.isOpen()) return;
   for (auto& [id, v] : voices_) v.seen = false;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hb::fe {
@@ -124,6 +126,27 @@ TEST_F(AudioDevice, ADeviceMixesPlaysStopsAndMutes) {
   audio.close();
   EXPECT_FALSE(audio.isOpen());
   EXPECT_EQ(audio.play(ClipId::Coin), -1);
+}
+
+TEST_F(AudioDevice, OpensInTheBackgroundAndClosesEvenWhileStillOpening) {
+  AudioOptions o;
+  o.driver = "dummy";
+  {
+    Audio audio;
+    audio.openInBackground(o);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!audio.ready() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(audio.ready());
+    ASSERT_TRUE(audio.isOpen()) << (lines.empty() ? "" : lines.back());
+    EXPECT_GE(audio.play(ClipId::Coin), 0);
+  }
+  Audio quitter;  // the game closes before the device came up
+  quitter.openInBackground(o);
+  quitter.close();
+  EXPECT_TRUE(quitter.ready());
+  EXPECT_FALSE(quitter.isOpen());
+  EXPECT_EQ(quitter.play(ClipId::Coin), -1);
 }
 
 }  // namespace
