@@ -131,6 +131,31 @@ std::vector<Object*> objectsOf(Component* handler, std::initializer_list<const c
   return out;
 }
 
+// From the start to the main menu and on: the first drawn frame, the first frame of the menu.
+void benchMenu(GameApp& game, WindowApp* window, int frames) {
+  Series frame, logic, render;
+  DrawSeries drawn;
+  double first = -1, firstMenu = -1;
+  for (int i = 0; i < frames; ++i) {
+    auto f0 = SteadyClock::now();
+    if (!game.step(1.0f / 60.0f)) break;
+    double l = msSince(f0), r = 0;
+    if (window) {
+      auto r0 = SteadyClock::now();
+      window->present(1.0f / 60.0f);
+      r = msSince(r0);
+      drawn.add(window->lastStats());
+    }
+    if (first < 0) first = msSince(kProcessStart);
+    if (firstMenu < 0 && game.engine().sceneName() == scenes::kMainMenu) firstMenu = msSince(kProcessStart);
+    logic.v.push_back(l);
+    render.v.push_back(r);
+    frame.v.push_back(msSince(f0));
+  }
+  if (firstMenu >= 0) std::printf("first frame of the main menu %.1f ms after start\n", firstMenu);
+  report(window ? "menu" : "menu headless", static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
+}
+
 int benchLevel(AppOptions o, int frames) {
   // The bench rides in a folder of its own, never in the player's progress.
   std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("hoofbeat-bench-{}", ::getpid());
@@ -145,9 +170,10 @@ int benchLevel(AppOptions o, int frames) {
     return 1;
   }
   Engine& e = game.engine();
+  const bool menu = o.benchScene == "menu";  // the start as a player sees it: boot, then the menu
   keys::set(*e.store, keys::CurrentLevel, o.level);
   keys::set(*e.store, keys::totalLevels, std::max(o.level, 1));
-  if (std::string err = e.openScene(2); !err.empty()) {
+  if (std::string err = menu ? std::string() : e.openScene(2); !err.empty()) {
     std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
     return 1;
   }
@@ -170,6 +196,14 @@ int benchLevel(AppOptions o, int frames) {
   // Start the ride the way a player does: Enter on every dialog that offers its OK (the
   // objective, the second dialog, a pause), then the horse's AI driver rides the level's route.
   const float dt = 1.0f / 60.0f;
+  if (menu) {
+    benchMenu(game, window.get(), frames);
+    window.reset();
+    game.shutDown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+  }
   if (!game.step(dt)) return stopped();
   Component* handler = e.scene() ? e.scene()->singleByClass("GameplayHandlerScript") : nullptr;
   int dismissed = 0;
