@@ -130,6 +130,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
 }
 
 void Window::close() {
+  dropFence();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   context_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
@@ -140,7 +141,23 @@ void Window::close() {
 }
 
 void Window::swap() {
-  if (window_) SDL_GL_SwapWindow(window_);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  // Nothing shows an offscreen frame, so nothing holds the game back: without a limit the driver
+  // queues frame after frame, each with its own copy of the instance data (hundreds of MiB).
+  // One frame may be drawn while the next is built, as a window's swap allows.
+  if (offscreen_) {
+    if (inFlight_) {
+      glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+      glDeleteSync(static_cast<GLsync>(inFlight_));
+    }
+    inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
+}
+
+void Window::dropFence() {
+  if (inFlight_ && context_) glDeleteSync(static_cast<GLsync>(inFlight_));
+  inFlight_ = nullptr;
 }
 
 void Window::toggleFullscreen() {

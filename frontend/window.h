@@ -56,6 +56,8 @@ class Window {
   bool offscreen_ = false;
   bool gles_ = false;
   bool videoInit_ = false;
+  void* inFlight_ = nullptr;  // offscreen: the fence of the frame the driver may still be drawing
+  void dropFence();
   std::string rendererName_;
 };
 
