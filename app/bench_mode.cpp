@@ -67,13 +67,28 @@ struct DrawSeries {
   }
 };
 
+// What the memory is now: anonymous (heap, driver buffers, stacks) and mapped files (code).
+std::string rssSplit() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return {};
+  char line[256];
+  long anon = -1, file = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    std::sscanf(line, "RssAnon: %ld kB", &anon);
+    std::sscanf(line, "RssFile: %ld kB", &file);
+  }
+  std::fclose(f);
+  if (anon < 0 || file < 0) return {};
+  return fmt::format(" (at the end: {:.1f} MiB anonymous, {:.1f} MiB of mapped files)", anon / 1024.0, file / 1024.0);
+}
+
 void report(const std::string& what, int frames, const Series& frame, const Series& logic, const Series& render,
             double firstFrameMs, const DrawSeries& drawn) {
   std::printf("%s, %d frames\n", what.c_str(), frames);
   std::printf("%s\n%s\n%s\n", frame.line("frame").c_str(), logic.line("logic").c_str(), render.line("render").c_str());
   drawn.print();
   if (firstFrameMs >= 0) std::printf("first drawn frame %.1f ms after start\n", firstFrameMs);
-  std::printf("peak RSS %.1f MiB\n", peakRssMiB());
+  std::printf("peak RSS %.1f MiB%s\n", peakRssMiB(), rssSplit().c_str());
   double fps = frame.pct(0.5) > 0 ? 1000.0 / frame.pct(0.5) : 0;
   std::printf("summary: %s median %.2f ms (%.1f fps) p99 %.2f ms max %.2f ms logic p99 %.3f ms render p99 %.2f ms first %.0f ms rss %.0f MiB\n",
               what.c_str(), frame.pct(0.5), fps, frame.pct(0.99), frame.max(), logic.pct(0.99), render.pct(0.99),
