@@ -92,6 +92,7 @@ void Audio::openInBackground(const AudioOptions& options) {
   opening_ = true;
   opener_ = std::thread([this, options] {
     open(options);
+    SDL_TLSCleanup();  // SDL keeps per-thread data (its error text) for threads it did not make
     opening_ = false;
   });
 }
