@@ -1,4 +1,4 @@
-// The draw list of a level: the world extractor walking the gameplay scene of level 8 (the forest
+// The draw lists of a level: the world extractor walking the gameplay scene of level 8 (the forest
 // trail) with its content switched on, as the window does once a frame before drawing.
 #include "frontend/world_view.h"
 #include "game/game_classes.h"
@@ -47,6 +47,20 @@ void BM_DrawListLevel8(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(frame.items.size());
 }
 BENCHMARK(BM_DrawListLevel8)->Unit(benchmark::kMicrosecond);
+
+// The UI draw list of the same frame: the HUD, the buttons, the joystick.
+void BM_UiListLevel8(benchmark::State& state) {
+  static Level8 level;
+  fe::UiDrawList ui;
+  level.engine.ui.setWindowSize({1280.0f, 720.0f});
+  level.engine.ui.layout(*level.engine.scene());
+  for (auto _ : state) {
+    fe::buildUi(level.engine, {1280.0f, 720.0f}, ui);
+    benchmark::DoNotOptimize(ui.commands.data());
+  }
+  state.counters["commands"] = static_cast<double>(ui.commands.size());
+}
+BENCHMARK(BM_UiListLevel8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hb
