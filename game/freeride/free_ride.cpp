@@ -213,46 +213,22 @@ void FreeRideMode::BusStatus(int n) {
 
 void FreeRideMode::BuyButtonClicked() {
   ProgressStore& s = *engine().store;
-  if (menus::owned(s, currentBus)) {
-    BusStatus(currentBus);
-    return;
-  }
-  int price = priceOf(currentBus);
-  if (keys::get(s, keys::Cash) < price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  pending_ = PendingBuy{currentBus, price};
-  menus::setActive(BuyDialog, true);
+  using Asked = menus::HorsePurchase::Asked;
+  Asked asked = purchase_.ask(s, currentBus, priceOf(currentBus), BuyDialog, NotEnoughCashDialog);
+  if (asked == Asked::NotEnoughCash) return;
   BusStatus(currentBus);
-  keys::set(s, keys::SelectedBus, currentBus);
+  if (asked == Asked::Dialog) keys::set(s, keys::SelectedBus, currentBus);
 }
 
 void FreeRideMode::YesButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  if (!pending_) return;
-  PendingBuy buy = *pending_;
-  pending_.reset();
   ProgressStore& s = *engine().store;
-  if (menus::owned(s, buy.horse)) {
-    BusStatus(currentBus);
-    return;
-  }
-  int cash = keys::get(s, keys::Cash);
-  if (cash < buy.price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  keys::set(s, keys::busStatusKey(buy.horse), 1);
-  keys::set(s, keys::Cash, cash - buy.price);
-  menus::showCashEverywhere(object().scene());
+  std::optional<int> bought = purchase_.confirm(s, object().scene(), BuyDialog, NotEnoughCashDialog);
   BusStatus(currentBus);
-  keys::set(s, keys::SelectedBus, buy.horse);
+  if (bought) keys::set(s, keys::SelectedBus, *bought);
 }
 
 void FreeRideMode::NoButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  pending_.reset();
+  purchase_.decline(BuyDialog);
   BusStatus(currentBus);
 }
 

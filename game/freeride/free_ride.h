@@ -3,6 +3,7 @@
 // objective, rides until the countdown runs out, and sees an end dialog naming the horse. A small
 // shop for that one horse lets the player buy it or, once owned, take it into the levels. Home
 // returns to the main menu; leaving returns to whichever shop the ride was started from.
+#include "game/menus/horse_purchase.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -75,11 +76,7 @@ class FreeRideMode : public Component {
   std::string horseName(int horse) const;
 
  private:
-  struct PendingBuy {
-    int horse;
-    int price;
-  };
-  std::optional<PendingBuy> pending_;
+  menus::HorsePurchase purchase_;
   int priceOf(int horse) const;
   // Into the levels with the stored level, or the main menu when none is left to play.
   void loadGameplay();

@@ -160,43 +160,25 @@ void RayCastScript::BuyButtonClicked() {
   }
   ProgressStore& s = *engine().store;
   int price = priceOf(h->horse);
-  if (menus::owned(s, h->horse) || price < 0) return;
-  if (keys::get(s, keys::Cash) < price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  pending_ = PendingBuy{h->horse, price};
-  menus::setActive(BuyDialog, true);
-  keys::set(s, keys::SelectedBus, currentBus);
+  if (price < 0) return;
+  if (purchase_.ask(s, h->horse, price, BuyDialog, NotEnoughCashDialog) == menus::HorsePurchase::Asked::Dialog)
+    keys::set(s, keys::SelectedBus, currentBus);
 }
 
 void RayCastScript::YesButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  if (!pending_) return;
-  PendingBuy buy = *pending_;
-  pending_.reset();
   ProgressStore& s = *engine().store;
-  if (menus::owned(s, buy.horse)) return;
+  std::optional<int> bought = purchase_.confirm(s, object().scene(), BuyDialog, NotEnoughCashDialog);
+  if (!bought) return;
   int cash = keys::get(s, keys::Cash);
-  if (cash < buy.price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  keys::set(s, keys::busStatusKey(buy.horse), 1);
-  keys::set(s, keys::Cash, cash - buy.price);
-  menus::setText(cashText, fmt::format("{}", cash - buy.price));
-  menus::showCashEverywhere(object().scene());
-  log::info(kTag, "bought horse {} for {}", buy.horse, buy.price);
+  menus::setText(cashText, fmt::format("{}", cash));
+  log::info(kTag, "bought horse {}; {} cash left", *bought, cash);
   // The horse still in view now shows its select control.
   if (lookedAt_)
     for (const StableTag& t : kTags)
       if (t.panel == *lookedAt_) BusStatus(std::string(t.tag));
 }
 
-void RayCastScript::NoButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  pending_.reset();
-}
+void RayCastScript::NoButtonClickedBuyDialog() { purchase_.decline(BuyDialog); }
 
 void RayCastScript::OkButtonNotEnoughCash() { menus::setActive(NotEnoughCashDialog, false); }
 

@@ -5,6 +5,7 @@
 // with a select control, or a buy control and its price. Looking at anything else hides them.
 // Buying follows the shop's rules: the price of the horse looked at, checked against the cash
 // when asked and again when confirmed.
+#include "game/menus/horse_purchase.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -70,11 +71,7 @@ class RayCastScript : public Component {
   int priceOf(int horse) const;
 
   std::optional<size_t> lookedAt_;
-  struct PendingBuy {
-    int horse;
-    int price;
-  };
-  std::optional<PendingBuy> pending_;
+  menus::HorsePurchase purchase_;
 };
 
 }  // namespace hb

@@ -152,48 +152,22 @@ void CarSelectionScript::PlayerTextureBtnClicked(int val) {
 
 void CarSelectionScript::BuyButtonClicked() {
   ProgressStore& s = *engine().store;
-  int n = currentBus;
-  if (menus::owned(s, n)) {
-    BusStatus(n);  // nothing to buy: the panel shows it as owned
-    return;
-  }
-  int price = priceOf(n);
-  if (keys::get(s, keys::Cash) < price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  pending_ = PendingBuy{n, price};
-  menus::setActive(BuyDialog, true);
-  BusStatus(n);
-  keys::set(s, keys::SelectedBus, n);
+  using Asked = menus::HorsePurchase::Asked;
+  Asked asked = purchase_.ask(s, currentBus, priceOf(currentBus), BuyDialog, NotEnoughCashDialog);
+  if (asked == Asked::NotEnoughCash) return;
+  BusStatus(currentBus);  // an owned horse has nothing to buy: the panel shows it as owned
+  if (asked == Asked::Dialog) keys::set(s, keys::SelectedBus, currentBus);
 }
 
 void CarSelectionScript::YesButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  if (!pending_) return;
-  PendingBuy buy = *pending_;
-  pending_.reset();
   ProgressStore& s = *engine().store;
-  // The cash may have changed while the dialog was open; a horse is bought once, never on credit.
-  if (menus::owned(s, buy.horse)) {
-    BusStatus(currentBus);
-    return;
-  }
-  int cash = keys::get(s, keys::Cash);
-  if (cash < buy.price) {
-    menus::setActive(NotEnoughCashDialog, true);
-    return;
-  }
-  keys::set(s, keys::busStatusKey(buy.horse), 1);
-  keys::set(s, keys::Cash, cash - buy.price);
-  menus::showCashEverywhere(object().scene());
+  std::optional<int> bought = purchase_.confirm(s, object().scene(), BuyDialog, NotEnoughCashDialog);
   BusStatus(currentBus);
-  keys::set(s, keys::SelectedBus, buy.horse);
+  if (bought) keys::set(s, keys::SelectedBus, *bought);
 }
 
 void CarSelectionScript::NoButtonClickedBuyDialog() {
-  menus::setActive(BuyDialog, false);
-  pending_.reset();
+  purchase_.decline(BuyDialog);
   BusStatus(currentBus);
 }
 

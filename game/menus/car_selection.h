@@ -3,6 +3,7 @@
 // one's camera point, buy one after a confirmation, choose the horse to ride, earn cash with a
 // rewarded video and start a free ride. It serves the main menu's shop panel and the horse choice
 // in the gameplay scene (where the camera also takes each point's rotation).
+#include "game/menus/horse_purchase.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -65,12 +66,7 @@ class CarSelectionScript : public Component {
   int horseCount() const;
 
  private:
-  struct PendingBuy {
-    int horse;
-    int price;
-  };
-  // The horse and price the buy dialog was opened for.
-  std::optional<PendingBuy> pending_;
+  menus::HorsePurchase purchase_;
   bool freeRideRequested_ = false;
   int priceOf(int horse) const;
   void moveCamera(bool withRotation);
