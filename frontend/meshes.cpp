@@ -1,5 +1,7 @@
 #include "frontend/meshes.h"
 
+#include "frontend/creature.h"
+
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -343,59 +345,8 @@ const HorseRig& horseRig() {
   return rig;
 }
 
-MeshData makeHorse() {
-  Builder b;
-  const glm::u8vec4 coat = rgb(1, 1, 1), dark = rgb(0.32f, 0.27f, 0.24f), hoof = rgb(0.16f, 0.15f, 0.14f),
-                    muzzle = rgb(0.78f, 0.74f, 0.72f), eye = rgb(0.06f, 0.05f, 0.05f);
-  b.colour = coat;
-  b.bone = kBoneBody;
-  // Barrel: a touch deeper at the chest than at the hindquarters.
-  b.span({0, 1.23f, -0.8f}, {0.26f, 0.26f}, {0, 1.25f, 0.72f}, {0.25f, 0.29f});
-  // Hindquarters and shoulders round the barrel off.
-  b.span({0, 1.28f, -0.92f}, {0.2f, 0.18f}, {0, 1.3f, -0.8f}, {0.25f, 0.22f});
-  b.span({0, 1.26f, 0.72f}, {0.24f, 0.24f}, {0, 1.28f, 0.84f}, {0.17f, 0.18f});
-
-  // Neck and head move together.
-  b.bone = kBoneNeck;
-  b.taper({0, 1.3f, 0.68f}, {0.14f, 0.2f}, {0, 1.95f, 1.02f}, {0.1f, 0.13f});
-  // Head slopes down to the muzzle.
-  b.span({0, 1.95f, 0.92f}, {0.11f, 0.13f}, {0, 1.72f, 1.42f}, {0.085f, 0.1f});
-  b.colour = muzzle;
-  b.span({0, 1.72f, 1.40f}, {0.086f, 0.1f}, {0, 1.66f, 1.52f}, {0.075f, 0.08f});
-  b.colour = eye;
-  b.tint = 0;
-  b.box({0.095f, 1.9f, 1.08f}, {0.115f, 1.95f, 1.14f});
-  b.box({-0.115f, 1.9f, 1.08f}, {-0.095f, 1.95f, 1.14f});
-  b.tint = 255;
-  b.colour = coat;
-  b.taper({0.06f, 2.04f, 0.96f}, {0.03f, 0.03f}, {0.07f, 2.18f, 0.94f}, {0.012f, 0.012f});
-  b.taper({-0.06f, 2.04f, 0.96f}, {0.03f, 0.03f}, {-0.07f, 2.18f, 0.94f}, {0.012f, 0.012f});
-  b.colour = dark;
-  // Mane along the top of the neck.
-  b.taper({0, 1.5f, 0.56f}, {0.04f, 0.1f}, {0, 2.1f, 0.94f}, {0.035f, 0.07f});
-
-  b.bone = kBoneTail;
-  b.span({0, 1.44f, -0.95f}, {0.05f, 0.05f}, {0, 1.4f, -0.82f}, {0.06f, 0.06f});
-  b.taper({0, 0.72f, -1.08f}, {0.07f, 0.05f}, {0, 1.44f, -0.92f}, {0.05f, 0.05f});
-
-  // Legs: upper part from the body to the knee, lower part (with the hoof) below it.
-  const float xs[4] = {-kLegX, kLegX, -kLegX, kLegX};
-  const float zs[4] = {kFrontZ, kFrontZ, kHindZ, kHindZ};
-  for (int i = 0; i < 4; ++i) {
-    bool hind = i >= 2;
-    b.colour = coat;
-    b.bone = static_cast<uint8_t>(kBoneUpperFL + i);
-    glm::vec2 thigh = hind ? glm::vec2(0.09f, 0.15f) : glm::vec2(0.08f, 0.1f);
-    b.taper({xs[i], kKneeY, zs[i]}, {0.06f, 0.065f}, {xs[i], kHipY + 0.02f, zs[i]}, thigh);
-    b.bone = static_cast<uint8_t>(kBoneLowerFL + i);
-    b.taper({xs[i], 0.09f, zs[i]}, {0.045f, 0.05f}, {xs[i], kKneeY + 0.01f, zs[i]}, {0.055f, 0.06f});
-    b.colour = hoof;
-    b.tint = 0;
-    b.taper({xs[i], 0.0f, zs[i] + 0.01f}, {0.065f, 0.075f}, {xs[i], 0.1f, zs[i]}, {0.05f, 0.055f});
-    b.tint = 255;
-  }
-  return b.take();
-}
+// The horse and the rider are skinned creatures, meshed from their body descriptions.
+MeshData makeHorse() { return horseCreature().mesh; }
 
 MeshData makeTree() {
   Builder b;
@@ -408,38 +359,7 @@ MeshData makeTree() {
   return b.take();
 }
 
-MeshData makeRider() {
-  Builder b;
-  const glm::u8vec4 shirt = rgb(1, 1, 1), trousers = rgb(0.86f, 0.8f, 0.68f), boots = rgb(0.14f, 0.12f, 0.1f),
-                    skin = rgb(0.95f, 0.78f, 0.64f), helmet = rgb(0.15f, 0.15f, 0.2f);
-  // Seat at the origin, facing +z. Only the shirt takes the draw item's colour.
-  auto wear = [&](glm::u8vec4 c) {
-    b.colour = c;
-    b.tint = c == shirt ? 255 : 0;
-  };
-  wear(trousers);
-  b.box({-0.17f, 0.0f, -0.12f}, {0.17f, 0.16f, 0.1f});
-  wear(shirt);
-  b.taper({0, 0.14f, -0.02f}, {0.17f, 0.1f}, {0, 0.62f, 0.04f}, {0.2f, 0.11f});
-  // Arms reach forward and down to the reins.
-  for (float side : {-1.0f, 1.0f}) {
-    wear(shirt);
-    b.span({side * 0.23f, 0.52f, 0.0f}, {0.05f, 0.06f}, {side * 0.2f, 0.3f, 0.32f}, {0.045f, 0.05f});
-    wear(skin);
-    b.box({side * 0.2f - 0.04f, 0.26f, 0.3f}, {side * 0.2f + 0.04f, 0.33f, 0.38f});
-    // Thighs go forward round the horse, shins hang down its side.
-    wear(trousers);
-    b.span({side * 0.2f, 0.06f, -0.02f}, {0.08f, 0.08f}, {side * 0.3f, -0.08f, 0.3f}, {0.07f, 0.07f});
-    wear(boots);
-    b.taper({side * 0.31f, -0.6f, 0.28f}, {0.06f, 0.1f}, {side * 0.3f, -0.04f, 0.3f}, {0.06f, 0.07f});
-  }
-  wear(skin);
-  b.box({-0.05f, 0.6f, -0.03f}, {0.05f, 0.7f, 0.07f});
-  b.sphere(8, 6, {0, 0.82f, 0.03f}, {0.12f, 0.14f, 0.13f});
-  wear(helmet);
-  b.sphere(8, 4, {0, 0.88f, 0.02f}, {0.135f, 0.1f, 0.145f});
-  return b.take();
-}
+MeshData makeRider() { return riderCreature().mesh; }
 
 MeshData makeFence() {
   Builder b;

@@ -25,6 +25,26 @@ namespace hb::fe {
 // Marks "put the blob under the mesh's lowest point".
 inline constexpr float kBlobUnderMesh = -1.0e30f;
 
+// How a skinned creature (horse, rider) moves this frame; its pose follows from it.
+struct CreatureMotion {
+  float gaitPhase = 0.0f;      // cycles, 0..1
+  float speed = 0.0f;          // metres per second
+  float airTime = -1.0f;       // seconds since the hooves left the ground, below 0 on the ground
+  float verticalSpeed = 0.0f;  // metres per second, up
+  float sinceLanding = 10.0f;  // seconds since the hooves came down
+  float turnRate = 0.0f;       // radians per second, positive turning left
+  float time = 0.0f;           // seconds, for idle shifts
+  uint32_t seed = 0;           // sets each creature's idle shifts apart
+};
+
+// A horse's coat beyond its colour (the draw item's colour): markings, mane and tail.
+struct Coat {
+  enum : uint8_t { Socks = 1, Blaze = 2, Dapples = 4, Paint = 8 };
+  uint8_t marks = 0;
+  glm::vec3 mane{0.18f, 0.14f, 0.12f};
+  glm::vec3 markColour{0.96f, 0.95f, 0.92f};
+};
+
 // One mesh to draw. Items of the same mesh and texture share one instanced draw. Blended items
 // (colour alpha < 1) are drawn after the opaque ones in list order, not sorted. A mirroring model
 // matrix (negative scale) would turn the mesh inside out: back faces are culled.
@@ -36,10 +56,10 @@ struct DrawItem {
   uint16_t texture = 0;    // a TextureKind
   glm::vec2 uvOffset{0.0f};
   glm::vec2 uvScale{1.0f};  // tiling, e.g. 50 on a 200 m ground plane
-  // Horse only: phase in cycles (0..1, wraps) and speed in m/s. The gait (stand, walk, trot,
-  // gallop) and its amplitude follow the speed; advanceGaitPhase keeps the stride rate right.
-  float gaitPhase = 0.0f;
-  float gaitSpeed = 0.0f;
+  // Skinned and jointed creatures: how it moves (the gait follows motion.speed and
+  // motion.gaitPhase; advanceGaitPhase keeps the stride rate right), and the coat.
+  CreatureMotion motion;
+  Coat coat;
   bool castsBlob = false;
   float blobGroundY = kBlobUnderMesh;  // world height of the ground under the object, if known
 };

@@ -1,7 +1,7 @@
 #include "frontend/renderer.h"
 
+#include "frontend/creature.h"
 #include "frontend/frustum.h"
-
 #include "frontend/gl_program.h"
 #include "frontend/screenshot.h"
 #include "frontend/shaders.h"
@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/world/components.h"
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -82,6 +83,7 @@ bool Renderer::init(bool gles, std::string& error) {
   plain_ = std::make_unique<GlProgram>();
   textured_ = std::make_unique<GlProgram>();
   horse_ = std::make_unique<GlProgram>();
+  skinned_ = std::make_unique<GlProgram>();
   sky_ = std::make_unique<GlProgram>();
   blob_ = std::make_unique<GlProgram>();
   particle_ = std::make_unique<GlProgram>();
@@ -89,6 +91,7 @@ bool Renderer::init(bool gles, std::string& error) {
       !textured_->build(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
                         error) ||
       !horse_->build(gles, "horse", "#define GAIT\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+      !skinned_->build(gles, "skinned", "#define SKIN\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
       !sky_->build(gles, "sky", "", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
       !blob_->build(gles, "blob", "", shaders::kBlobVertex, shaders::kBlobFragment, error) ||
       !particle_->build(gles, "particle", "", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
@@ -137,6 +140,14 @@ bool Renderer::init(bool gles, std::string& error) {
   glUniform4fv(horse_->uniform("uLeg"), 4, legs);
   glUniform4f(horse_->uniform("uNeckTail"), rig.neck.x, rig.neck.y, rig.tail.x, rig.tail.y);
   glUniform2f(horse_->uniform("uBodyCentre"), rig.bodyCentre.x, rig.bodyCentre.y);
+  glUseProgram(skinned_->id());
+  glUniform1i(skinned_->uniform("uBones"), 1);
+  glGenTextures(1, &boneTexture_);
+  glBindTexture(GL_TEXTURE_2D, boneTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glUseProgram(textured_->id());
   glUniform1i(textured_->uniform("uTexture"), 0);
   glUseProgram(particle_->id());
@@ -164,7 +175,7 @@ void Renderer::shutdown() {
     for (GpuMesh& m : builtin_) m = GpuMesh{};
     custom_.clear();
     textures_.clear();
-    particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = 0;
+    particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = boneTexture_ = 0;
   }
   for (GpuMesh& m : builtin_) release(m);
   for (auto& [id, m] : custom_) release(m);
@@ -173,6 +184,9 @@ void Renderer::shutdown() {
     if (t) glDeleteTextures(1, &t);
   textures_.clear();
   if (particleTex_) glDeleteTextures(1, &particleTex_);
+  if (boneTexture_) glDeleteTextures(1, &boneTexture_);
+  boneTexture_ = 0;
+  boneTextureRows_ = 0;
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
   if (particleBuffer_) glDeleteBuffers(1, &particleBuffer_);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -181,6 +195,7 @@ void Renderer::shutdown() {
   plain_.reset();
   textured_.reset();
   horse_.reset();
+  skinned_.reset();
   sky_.reset();
   blob_.reset();
   particle_.reset();
@@ -213,7 +228,7 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(Vertex, bone)));
   // Per-instance attributes; their buffer offsets are set for each draw.
-  for (GLuint i = 0; i < 7; ++i) {
+  for (GLuint i = 0; i < 8; ++i) {
     glEnableVertexAttribArray(kInstanceFirstLocation + i);
     glVertexAttribDivisor(kInstanceFirstLocation + i, 1);
   }
@@ -286,6 +301,8 @@ void Renderer::bindInstances(size_t offset) {
                         reinterpret_cast<void*>(base + offsetof(Instance, uv)));
   glVertexAttribPointer(kInstanceFirstLocation + 6, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(base + offsetof(Instance, gait)));
+  glVertexAttribPointer(kInstanceFirstLocation + 7, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + offsetof(Instance, skin)));
 }
 
 void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
@@ -297,8 +314,11 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   // (the software rasteriser pays per shaded pixel).
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
-  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Horse}) {
-    GlProgram* prog = pass == Pass::Plain ? plain_.get() : pass == Pass::Textured ? textured_.get() : horse_.get();
+  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Horse, Pass::Skinned}) {
+    GlProgram* prog = pass == Pass::Plain      ? plain_.get()
+                      : pass == Pass::Textured ? textured_.get()
+                      : pass == Pass::Horse    ? horse_.get()
+                                               : skinned_.get();
     bool programSet = false;
     for (const Bucket& b : buckets_) {
       if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
@@ -317,6 +337,11 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
       if (pass == Pass::Textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture);
+      }
+      if (pass == Pass::Skinned) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, boneTexture_);
+        glActiveTexture(GL_TEXTURE0);
       }
       glBindVertexArray(b.mesh->vao);
       bindInstances(b.offset);
@@ -353,12 +378,14 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   // What lies wholly outside the view costs the rasteriser its vertices all the same: leave it out.
   // Striding legs reach beyond the resting mesh, so a walking creature's box is taken larger.
   const Frustum frustum(viewProj);
+  boneRows_.clear();
+  std::array<glm::mat4, kMaxCreatureBones> bones;
   for (const DrawItem& item : scene.items) {
     const GpuMesh* mesh = meshFor(item);
     if (!mesh) continue;
     {
       glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
-      if (item.mesh == MeshKind::Horse || item.gaitSpeed != 0.0f) {
+      if (item.mesh == MeshKind::Horse || item.mesh == MeshKind::Rider || item.motion.speed != 0.0f) {
         glm::vec3 pad = 0.15f * (hi - lo);
         lo -= pad;
         hi += pad;
@@ -369,7 +396,23 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       }
     }
     GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
-    Pass pass = item.mesh == MeshKind::Horse ? Pass::Horse : tex ? Pass::Textured : Pass::Plain;
+    const Creature* creature = creatureFor(item.mesh);
+    Pass pass = creature ? Pass::Skinned : item.mesh == MeshKind::Horse ? Pass::Horse : tex ? Pass::Textured : Pass::Plain;
+    glm::vec4 skin(0.0f);
+    if (creature) {
+      // The creature's pose, as bone matrix rows in the frame's bone texture.
+      skin.x = static_cast<float>(boneRows_.size() / (3 * kMaxCreatureBones));
+      boneMatrices(creature->body.skeleton, creature->pose(item.motion), bones);
+      for (const glm::mat4& m : bones)
+        for (int r = 0; r < 3; ++r) boneRows_.push_back(glm::row(m, r));
+      auto pack = [](glm::vec3 c) {
+        glm::vec3 b = glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f);
+        return b.r * 65536.0f + b.g * 256.0f + b.b;
+      };
+      skin.y = static_cast<float>(item.coat.marks);
+      skin.z = pack(item.coat.mane);
+      skin.w = pack(item.coat.markColour);
+    }
     if (pass != Pass::Textured) tex = 0;
     bool transparent = item.colour.a < 0.999f;
     uint64_t meshKey = item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom
@@ -386,7 +429,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
     }
     buckets_[it->second].instances.push_back(
-        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), glm::vec4(item.gaitPhase, item.gaitSpeed, 0, 0)});
+        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), glm::vec4(item.motion.gaitPhase, item.motion.speed, 0, 0),
+         skin});
 
     if (item.castsBlob) {
       // An ellipse under the mesh's base, following its heading, fading as it rises.
@@ -402,8 +446,22 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       m[2] = glm::vec4(az, 0.0f);
       m[3] = glm::vec4(base.x, ground + 0.02f, base.z, 1.0f);
       float alpha = 0.5f * std::clamp(1.0f - height / 4.0f, 0.25f, 1.0f);
-      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f)});
+      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f), glm::vec4(0.0f)});
     }
+  }
+
+  if (!boneRows_.empty()) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, boneTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The texture grows (in steps) and is otherwise only updated, never made anew each frame.
+    const GLsizei rows = static_cast<GLsizei>(boneRows_.size() / (3 * kMaxCreatureBones));
+    if (rows > boneTextureRows_) {
+      boneTextureRows_ = std::max(rows, boneTextureRows_ * 2 + 8);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 3 * kMaxCreatureBones, boneTextureRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 3 * kMaxCreatureBones, rows, GL_RGBA, GL_FLOAT, boneRows_.data());
+    glActiveTexture(GL_TEXTURE0);
   }
 
   // One upload for the frame's instances.

@@ -73,12 +73,13 @@ class Renderer {
     glm::vec4 colour;
     glm::vec4 uv;    // scale xy, offset zw
     glm::vec4 gait;  // phase, speed
+    glm::vec4 skin;  // skinned creatures: bone row, marks, mane colour, mark colour
   };
-  static_assert(sizeof(Instance) == 112, "instance layout");
+  static_assert(sizeof(Instance) == 128, "instance layout");
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
   };
-  enum class Pass : uint8_t { Plain, Textured, Horse };
+  enum class Pass : uint8_t { Plain, Textured, Horse, Skinned };
   struct Bucket {
     const GpuMesh* mesh = nullptr;
     GLuint texture = 0;
@@ -103,7 +104,7 @@ class Renderer {
   std::vector<GLuint> textures_;  // by TextureKind; [0] = 0
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
-  std::unique_ptr<GlProgram> plain_, textured_, horse_, sky_, blob_, particle_;
+  std::unique_ptr<GlProgram> plain_, textured_, horse_, skinned_, sky_, blob_, particle_;
   std::unique_ptr<UiRenderer> ui_;
 
   std::vector<Bucket> buckets_;
@@ -111,6 +112,10 @@ class Renderer {
   std::vector<Instance> frameInstances_;
   std::vector<Instance> blobInstances_;
   std::vector<ParticleInstance> particleInstances_;
+  // The frame's bone matrices, three rows a bone and kMaxCreatureBones bones a creature.
+  std::vector<glm::vec4> boneRows_;
+  GLuint boneTexture_ = 0;
+  GLsizei boneTextureRows_ = 0;
   ParticleSystem particles_;
   FrameStats stats_;
 };

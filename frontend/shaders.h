@@ -4,7 +4,8 @@
 namespace hb::fe::shaders {
 
 // Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog per pixel
-// from the view depth. GAIT animates the horse; TEXTURED multiplies a generated texture.
+// from the view depth. GAIT animates a jointed mesh from its gait; SKIN skins a creature with the
+// bone matrices its pose gave and colours its coat; TEXTURED multiplies a generated texture.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,6 +19,7 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iColour;
 layout(location = 10) in vec4 iUv;
 layout(location = 11) in vec4 iGait;
+layout(location = 12) in vec4 iSkin;  // bone row, marks, mane colour, mark colour (rgb, 8 bits each)
 
 uniform mat4 uViewProj;
 uniform mat4 uView;
@@ -78,11 +80,65 @@ void animate(inout vec3 p, inout vec3 n) {
 }
 #endif
 
+#ifdef SKIN
+// Each bone is three texels: the rows of its matrix. A vertex follows two bones.
+uniform highp sampler2D uBones;
+
+void skin(inout vec3 p, inout vec3 n) {
+  int row = int(iSkin.x + 0.5);
+  int a = int(aBone.x + 0.5) * 3, b = int(aBone.z + 0.5) * 3;
+  float w = aBone.w / 255.0;
+  vec4 r0 = mix(texelFetch(uBones, ivec2(a, row), 0), texelFetch(uBones, ivec2(b, row), 0), w);
+  vec4 r1 = mix(texelFetch(uBones, ivec2(a + 1, row), 0), texelFetch(uBones, ivec2(b + 1, row), 0), w);
+  vec4 r2 = mix(texelFetch(uBones, ivec2(a + 2, row), 0), texelFetch(uBones, ivec2(b + 2, row), 0), w);
+  vec4 q = vec4(p, 1.0);
+  p = vec3(dot(r0, q), dot(r1, q), dot(r2, q));
+  n = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
+}
+
+vec3 unpackColour(float v) {
+  float r = floor(v / 65536.0);
+  float g = floor((v - r * 65536.0) / 256.0);
+  return vec3(r, g, v - r * 65536.0 - g * 256.0) / 255.0;
+}
+bool hasMark(float bit) { return mod(floor(iSkin.y / bit), 2.0) > 0.5; }
+
+// The coat at a rest-pose point: base colour, dapples, paint patches, socks and a blaze.
+vec3 coatColour(vec3 rest, vec3 restNormal) {
+  float region = aUv.x;
+  vec3 base = iColour.rgb;
+  vec3 mark = unpackColour(iSkin.w);
+  if (region > 0.5 && region < 1.5) return unpackColour(iSkin.z);
+  if (region > 1.5 && region < 2.5) return aColour.rgb;
+  if (region > 2.5 && region < 3.5) return mix(aColour.rgb, base, 0.25);
+  vec3 c = base;
+  if (hasMark(4.0) && region < 0.5) {
+    float d = sin(rest.x * 31.0 + 1.7) * sin(rest.y * 27.0) * sin(rest.z * 29.0 + 0.6);
+    // Light rings on a dark coat, grey ones on a pale coat.
+    vec3 dapple = dot(base, vec3(0.3, 0.59, 0.11)) > 0.62 ? base * 0.72 : min(base * 1.45 + 0.12, vec3(1.0));
+    c = mix(c, dapple, smoothstep(0.05, 0.35, d) * 0.8);
+  }
+  if (hasMark(8.0)) {
+    float n = sin(rest.z * 4.3 + 1.1) * sin(rest.y * 5.7 + rest.x * 1.5 + 0.4) + 0.45 * sin(rest.z * 9.0 + rest.y * 7.0);
+    c = mix(c, mark, smoothstep(0.18, 0.3, n));
+  }
+  if (hasMark(1.0) && region > 3.5 && region < 4.5) c = mix(c, mark, smoothstep(0.42, 0.34, rest.y));
+  if (hasMark(2.0) && region > 4.5) {
+    float stripe = 1.0 - smoothstep(0.025, 0.06, abs(rest.x));
+    c = mix(c, mark, stripe * step(0.0, restNormal.y + restNormal.z));
+  }
+  return c;
+}
+#endif
+
 void main() {
   vec3 p = aPos;
   vec3 n = aNormal;
 #ifdef GAIT
   animate(p, n);
+#endif
+#ifdef SKIN
+  skin(p, n);
 #endif
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(p, 1.0);
@@ -93,8 +149,12 @@ void main() {
   vec3 wn = normalize(m * (n * inv));
   vec3 light = uAmbient + uSunColour * max(dot(wn, uToSun), 0.0);
   // bone.y says how much of the item's colour a vertex takes (the rider's face keeps its own).
+#ifdef SKIN
+  vColour = vec4(coatColour(aPos, aNormal) * light, aColour.a * iColour.a);
+#else
   vec3 tint = mix(vec3(1.0), iColour.rgb, aBone.y / 255.0);
   vColour = vec4(aColour.rgb * tint * light, aColour.a * iColour.a);
+#endif
   vUv = aUv * iUv.xy + iUv.zw;
   vDepth = -(uView * world).z;
   gl_Position = uViewProj * world;

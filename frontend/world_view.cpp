@@ -19,6 +19,33 @@ namespace {
 
 glm::vec3 rgb(const glm::vec4& c) { return glm::vec3(c); }
 
+// How a skinned mesh moves, for its pose.
+CreatureMotion motionOf(const SkinnedMesh& sk) {
+  CreatureMotion m;
+  m.gaitPhase = sk.gaitPhase - std::floor(sk.gaitPhase);
+  m.speed = sk.speed;
+  m.airTime = sk.airTime();
+  m.verticalSpeed = sk.verticalSpeed;
+  m.sinceLanding = sk.sinceLanding();
+  m.turnRate = sk.turnRate();
+  m.time = sk.age();
+  // Each creature shifts at its own moments.
+  uint32_t seed = 2166136261u;
+  for (char ch : sk.object().name()) seed = (seed ^ static_cast<uint8_t>(ch)) * 16777619u;
+  m.seed = seed;
+  return m;
+}
+
+// The horse a rider sits on: the shown skinned mesh beside the rider on the same horse.
+const SkinnedMesh* mountOf(const Object& rider) {
+  const Object* horse = rider.parent();
+  if (!horse) return nullptr;
+  if (auto* sk = horse->get<SkinnedMesh>(); sk && sk->isActiveAndEnabled()) return sk;
+  for (const auto& child : horse->children())
+    if (auto* sk = child->get<SkinnedMesh>(); sk && sk->isActiveAndEnabled()) return sk;
+  return nullptr;
+}
+
 }  // namespace
 
 void buildFrameScene(Scene& scene, FrameScene& out) {
@@ -70,10 +97,16 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     item.uvOffset = mr->textureOffset;
     item.uvScale = mr->textureScale;
     item.castsBlob = mr->castShadow;
-    if (const SkinnedMesh* sk = mr->skinned()) {
-      item.gaitPhase = sk->gaitPhase - std::floor(sk->gaitPhase);
-      item.gaitSpeed = sk->speed;
+    const SkinnedMesh* sk = mr->skinned();
+    if (sk) {
+      item.coat.marks = static_cast<uint8_t>((sk->socks ? Coat::Socks : 0) | (sk->blaze ? Coat::Blaze : 0) |
+                                             (sk->dapples ? Coat::Dapples : 0) | (sk->paint ? Coat::Paint : 0));
+      item.coat.mane = rgb(sk->maneColor);
+      item.coat.markColour = rgb(sk->markColor);
+    } else if (mr->mesh == MeshKind::Rider) {
+      sk = mountOf(o);
     }
+    if (sk) item.motion = motionOf(*sk);
   }
   for (ParticleEffect* pe : scene.each<ParticleEffect>()) {
     if (!pe->playing || !pe->isActiveAndEnabled()) continue;

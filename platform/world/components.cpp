@@ -4,6 +4,11 @@
 #include "platform/core/scene.h"
 #include "platform/time/clock.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace hb {
 
 void Camera::reflect(ClassBuilder<Camera>& c) {
@@ -39,13 +44,46 @@ void MeshRenderer::reflect(ClassBuilder<MeshRenderer>& c) {
       .field("castShadow", &MeshRenderer::castShadow);
 }
 
-void SkinnedMesh::reflect(ClassBuilder<SkinnedMesh>& c) { c.inherit<MeshRenderer>().field("speed", &SkinnedMesh::speed); }
+void SkinnedMesh::reflect(ClassBuilder<SkinnedMesh>& c) {
+  c.inherit<MeshRenderer>()
+      .field("speed", &SkinnedMesh::speed)
+      .field("maneColor", &SkinnedMesh::maneColor)
+      .field("markColor", &SkinnedMesh::markColor)
+      .field("socks", &SkinnedMesh::socks)
+      .field("blaze", &SkinnedMesh::blaze)
+      .field("dapples", &SkinnedMesh::dapples)
+      .field("paint", &SkinnedMesh::paint);
+}
 
 void SkinnedMesh::update() {
-  // One stride is about 2.4 m at a walk and grows with speed; the phase is what the legs follow.
-  float strideHz = speed * 0.42f;
-  gaitPhase += strideHz * engine().clock.deltaTime;
+  const float dt = engine().clock.deltaTime;
+  // A stride lengthens with speed (about 1.8 m at a walk, 6 m at a full gallop), so the legs
+  // step at a believable rate; the phase is what they follow.
+  float s = std::abs(speed);
+  float strideLength = 1.8f + 0.36f * std::min(s, 12.0f);
+  gaitPhase += s / strideLength * dt;
   if (gaitPhase > 1000.0f) gaitPhase -= 1000.0f;
+  age_ += dt;
+  if (age_ > 100000.0f) age_ -= 100000.0f;
+  if (grounded) {
+    if (airTime_ >= 0.0f) sinceLanding_ = 0.0f;
+    airTime_ = -1.0f;
+    sinceLanding_ = std::min(sinceLanding_ + dt, 10.0f);
+  } else {
+    airTime_ = std::max(airTime_, 0.0f) + dt;
+  }
+  // The turn rate, smoothed so the head and tail follow steadily.
+  glm::vec3 fwd = object().worldRotation() * glm::vec3(0, 0, 1);
+  float yaw = std::atan2(fwd.x, fwd.z);
+  if (yawKnown_ && dt > 0.0f) {
+    float d = yaw - lastYaw_;
+    while (d > 3.14159265f) d -= 6.2831853f;
+    while (d < -3.14159265f) d += 6.2831853f;
+    float k = std::min(1.0f, dt * 6.0f);
+    turnRate_ += (d / dt - turnRate_) * k;
+  }
+  lastYaw_ = yaw;
+  yawKnown_ = true;
 }
 
 void ParticleEffect::reflect(ClassBuilder<ParticleEffect>& c) {

@@ -69,13 +69,39 @@ class MeshRenderer : public Component {
 };
 
 // A skinned horse mesh whose gait follows its speed; the material can be swapped (coat colours).
+// Locomotion writes how it moves; the front end poses the skeleton from that. The coat beyond
+// `color`: mane and tail colour, white socks, a blaze, dapples and paint patches.
 class SkinnedMesh : public MeshRenderer {
  public:
   SkinnedMesh() { skinned_ = this; }
   float speed = 0.0f;  // metres per second, written by locomotion
   float gaitPhase = 0.0f;
+  bool grounded = true;        // written by locomotion
+  float verticalSpeed = 0.0f;  // metres per second, written by locomotion
+  glm::vec4 maneColor{0.18f, 0.14f, 0.12f, 1.0f};
+  glm::vec4 markColor{0.96f, 0.95f, 0.92f, 1.0f};
+  bool socks = false;
+  bool blaze = false;
+  bool dapples = false;
+  bool paint = false;
   static void reflect(ClassBuilder<SkinnedMesh>& c);
   void update() override;
+
+  // How long it has been off the ground (below 0 on it) and since it landed, in seconds.
+  float airTime() const { return airTime_; }
+  float sinceLanding() const { return sinceLanding_; }
+  // How fast it turns, radians per second, positive to the left.
+  float turnRate() const { return turnRate_; }
+  // Seconds it has been shown, for idle shifts.
+  float age() const { return age_; }
+
+ private:
+  float airTime_ = -1.0f;
+  float sinceLanding_ = 10.0f;
+  float turnRate_ = 0.0f;
+  float lastYaw_ = 0.0f;
+  bool yawKnown_ = false;
+  float age_ = 0.0f;
 };
 
 class ParticleEffect : public Component {

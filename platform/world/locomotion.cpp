@@ -336,7 +336,11 @@ void AnimalController::writeGait() {
     mesh = object().getInChildren<SkinnedMesh>();
     mesh_ = mesh;
   }
-  if (mesh) mesh->speed = shown;
+  if (mesh) {
+    mesh->speed = shown;
+    mesh->grounded = grounded_;
+    mesh->verticalSpeed = verticalSpeed_;
+  }
   if (Animator* a = object().get<Animator>()) {
     float walk = speedSets.empty() ? 0.0f : speedSets.front();
     bool moving = std::abs(shown) > 0.1f;

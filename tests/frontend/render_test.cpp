@@ -92,8 +92,8 @@ FrameScene smallScene() {
   horse.mesh = MeshKind::Horse;
   horse.model = at({0.5f, 0, 1});
   horse.colour = {0.55f, 0.35f, 0.2f, 1};
-  horse.gaitSpeed = 7.0f;
-  horse.gaitPhase = 0.3f;
+  horse.motion.speed = 7.0f;
+  horse.motion.gaitPhase = 0.3f;
   horse.castsBlob = true;
   s.items.push_back(horse);
   DrawItem tree;
@@ -264,8 +264,8 @@ TEST_F(Render, TheHorseMovesItsLegsOnlyWhenMoving) {
   horse.mesh = MeshKind::Horse;
   scene.items.push_back(horse);
   auto pose = [&](float speed, float phase) {
-    scene.items[0].gaitSpeed = speed;
-    scene.items[0].gaitPhase = phase;
+    scene.items[0].motion.speed = speed;
+    scene.items[0].motion.gaitPhase = phase;
     return draw(scene).rgba;
   };
   EXPECT_EQ(pose(0.0f, 0.1f), pose(0.0f, 0.6f)) << "standing still, the phase changes nothing";

@@ -152,8 +152,11 @@ void animateShowcase(Showcase& s, float t, float dt) {
   glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.0f), p), heading, glm::vec3(0, 1, 0));
   DrawItem& horse = items[s.horses];
   horse.model = m;
-  horse.gaitSpeed = std::max(speed, 7.0f);
-  horse.gaitPhase = s.gallopPhase;
+  horse.motion.speed = std::max(speed, 7.0f);
+  horse.motion.gaitPhase = s.gallopPhase;
+  horse.motion.turnRate = 0.55f;
+  horse.motion.time = t;
+  items[s.horses + 1].motion = horse.motion;
   items[s.horses + 1].model = glm::translate(m, glm::vec3(0, kHorseSaddleHeight, kHorseSaddleZ));
   s.scene.emitters.back().position = p + glm::vec3(0, 0.1f, 0);
 
@@ -161,14 +164,14 @@ void animateShowcase(Showcase& s, float t, float dt) {
   DrawItem& trot = items[s.horses + 2];
   float tz = -2.0f + std::fmod(t * 3.0f, 20.0f);
   trot.model = at({-8.5f, 0, tz}, 0);
-  trot.gaitSpeed = 3.0f;
-  trot.gaitPhase = s.trotPhase;
+  trot.motion.speed = 3.0f;
+  trot.motion.gaitPhase = s.trotPhase;
 
   s.walkPhase = advanceGaitPhase(s.walkPhase, 1.3f, dt);
   DrawItem& walk = items[s.horses + 3];
   walk.model = at({-2.0f + std::fmod(t * 1.3f, 8.0f), 0, -5.5f}, 90);
-  walk.gaitSpeed = 1.3f;
-  walk.gaitPhase = s.walkPhase;
+  walk.motion.speed = 1.3f;
+  walk.motion.gaitPhase = s.walkPhase;
 }
 
 // Four horses side by side, standing, walking, trotting and galloping on the spot.
@@ -182,21 +185,26 @@ void buildHorses(FrameScene& f) {
   f.items.push_back(ground);
   const glm::vec4 coats[4] = {{0.55f, 0.36f, 0.22f, 1}, {0.95f, 0.93f, 0.9f, 1}, {0.25f, 0.22f, 0.2f, 1},
                               {0.75f, 0.55f, 0.3f, 1}};
+  const uint8_t marks[4] = {Coat::Socks | Coat::Blaze, Coat::Dapples, Coat::Paint, Coat::Blaze};
   for (int i = 0; i < 4; ++i) {
-    f.items.push_back(item(MeshKind::Horse, at({0, 0, -4.5f + 3.0f * static_cast<float>(i)}, 0), coats[i], true));
+    DrawItem& h = f.items.emplace_back(item(MeshKind::Horse, at({0, 0, -4.5f + 3.0f * static_cast<float>(i)}, 0), coats[i], true));
+    h.coat.marks = marks[i];
   }
   f.items.push_back(item(MeshKind::Rider, glm::mat4(1.0f), {0.85f, 0.2f, 0.3f, 1}));
 }
 
 void animateHorses(FrameScene& f, float t) {
-  const float speeds[4] = {0.0f, 1.3f, 3.0f, 7.0f};
+  const float speeds[4] = {0.0f, 2.2f, 5.5f, 12.0f};
   for (int i = 0; i < 4; ++i) {
     DrawItem& h = f.items[1 + static_cast<size_t>(i)];
-    h.gaitSpeed = speeds[i];
-    float p = gaitStrideRate(speeds[i]) * t;
-    h.gaitPhase = p - std::floor(p);
+    float p = speeds[i] / (1.8f + 0.36f * speeds[i]) * t;
+    h.motion.gaitPhase = p - std::floor(p);
+    h.motion.speed = speeds[i];
+    h.motion.time = t;
+    h.motion.seed = static_cast<uint32_t>(i * 7919);
   }
   f.items[5].model = glm::translate(f.items[4].model, glm::vec3(0, kHorseSaddleHeight, kHorseSaddleZ));
+  f.items[5].motion = f.items[4].motion;
 }
 
 void buildUi(UiDrawList& ui, glm::ivec2 size, float t, int coins, float fps) {

@@ -4,6 +4,8 @@
 
 #include <glm/gtx/norm.hpp>
 
+#include <tuple>
+
 namespace hb {
 namespace {
 
@@ -226,6 +228,35 @@ TEST_F(AnimalControllerTest, TheJumpClearsAHurdleAtAnyFrameRate) {
     EXPECT_EQ(h.position().y, 0.0f) << "back on the ground";
     EXPECT_NEAR(h.controller->currentSpeed(), 12.0f, 1e-3f) << "it keeps its gallop through the jump";
   }
+}
+
+TEST_F(AnimalControllerTest, TheMeshKnowsHowTheAnimalMovesForItsPose) {
+  Horse h = makeHorse({0, 0, 0}, 90.0f);
+  // Strides lengthen with speed: about one a second at the walk, two at the gallop.
+  for (auto [set, low, high] : {std::tuple{1, 0.8f, 1.3f}, std::tuple{4, 1.5f, 2.3f}}) {
+    h.controller->SetSpeedSet(set);
+    h.controller->setMoveInput({0.0f, 1.0f});
+    run(2.0f);
+    float before = h.mesh->gaitPhase;
+    run(1.0f);
+    EXPECT_GT(h.mesh->gaitPhase - before, low) << "set " << set;
+    EXPECT_LT(h.mesh->gaitPhase - before, high) << "set " << set;
+  }
+  EXPECT_LT(h.mesh->airTime(), 0.0f) << "on the ground";
+  h.controller->Jump();
+  run(0.3f);
+  EXPECT_NEAR(h.mesh->airTime(), 0.3f, 0.05f);
+  EXPECT_GT(h.mesh->verticalSpeed, 0.0f) << "still rising";
+  run(0.6f);
+  EXPECT_LT(h.mesh->airTime(), 0.0f);
+  EXPECT_LT(h.mesh->sinceLanding(), 0.3f) << "it has just landed";
+  // Right on the stick turns it right, at the turn speed (radians per second, left positive).
+  h.controller->setMoveInput({1.0f, 0.0f});
+  run(0.5f);
+  EXPECT_NEAR(h.mesh->turnRate(), -glm::radians(150.0f), 0.2f);
+  h.controller->setMoveInput({0.0f, 1.0f});
+  run(1.0f);
+  EXPECT_NEAR(h.mesh->turnRate(), 0.0f, 0.05f);
 }
 
 TEST_F(AnimalControllerTest, NoJumpFromTheAir) {

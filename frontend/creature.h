@@ -1,0 +1,117 @@
+#pragma once
+// Creatures built from a skeleton with shaped volumes. A body is described compactly (bones with
+// their joints, and lofted volumes whose rings each follow a bone), meshed once into a smooth
+// skinned mesh, and posed every frame on the CPU from how it moves; the GPU skins the vertices
+// with two bones each. The horse and the rider are made this way; any creature with a skeleton,
+// a body and a pose function can join them.
+#include "frontend/meshes.h"
+#include "frontend/render_types.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace hb::fe {
+
+inline constexpr int kMaxCreatureBones = 24;
+
+struct Bone {
+  const char* name = "";
+  int parent = -1;           // -1 for the root
+  glm::vec3 joint{0.0f};     // where the bone turns, in the mesh's rest pose (model space)
+};
+
+struct Skeleton {
+  std::vector<Bone> bones;
+  int find(std::string_view name) const;  // -1 when there is none
+};
+
+// Where a vertex's colour comes from (the mesh's uv.x carries it).
+enum class SkinRegion : uint8_t {
+  Coat = 0,   // the instance's colour, and its dapples and paint patches
+  Hair = 1,   // mane and tail colour
+  Fixed = 2,  // the vertex's own colour (hooves, eyes, boots)
+  Muzzle = 3, // the vertex's own colour softened by the coat
+  Leg = 4,    // coat, white below the sock line when the coat has socks
+  Face = 5,   // coat, with a blaze down the front when the coat has one
+};
+
+// One ring of a lofted volume: its centre, its half size across (x, the creature's side) and in
+// the other direction, the bone it follows and how it is coloured.
+struct LoftRing {
+  glm::vec3 centre{0.0f};
+  glm::vec2 half{0.1f};
+  int bone = 0;
+};
+struct Loft {
+  std::vector<LoftRing> rings;
+  int segments = 10;   // vertices round each ring
+  int subdivide = 1;   // extra smooth rings between two given ones
+  SkinRegion region = SkinRegion::Coat;
+  glm::u8vec4 colour{255, 255, 255, 255};
+  bool capStart = true, capEnd = true;
+  float roundEnds = 0.7f;  // how far a cap bulges past its ring, in ring radii (0: flat, a hoof's sole)
+};
+struct Blob {  // a small ellipsoid on one bone (eyes)
+  glm::vec3 centre{0.0f};
+  glm::vec3 radii{0.05f};
+  int bone = 0;
+  SkinRegion region = SkinRegion::Fixed;
+  glm::u8vec4 colour{255, 255, 255, 255};
+};
+struct BodyDescription {
+  Skeleton skeleton;
+  std::vector<Loft> lofts;
+  std::vector<Blob> blobs;
+};
+
+// Meshes a body: smooth normals, counter-clockwise outside, bone[0]/bone[2] the two bones and
+// bone[3] the second bone's weight (0..255), bone[1] 255 (the item colour applies), uv.x the
+// SkinRegion.
+MeshData meshBody(const BodyDescription& body);
+
+// A pose: each bone's turn about its joint (relative to its parent) and the root's shift.
+struct Pose {
+  std::array<glm::quat, kMaxCreatureBones> turn;
+  glm::vec3 rootShift{0.0f};
+  Pose() { turn.fill(glm::quat(1, 0, 0, 0)); }
+};
+// Bone matrices for a pose: each takes a rest-pose point to where it is now.
+void boneMatrices(const Skeleton& skeleton, const Pose& pose, std::array<glm::mat4, kMaxCreatureBones>& out);
+
+// A creature's body, mesh (made once, on first use) and how it poses.
+struct Creature {
+  BodyDescription body;
+  MeshData mesh;
+  Pose (*pose)(const CreatureMotion&) = nullptr;
+};
+// The creature behind a mesh kind, nullptr for kinds without a skeleton.
+const Creature* creatureFor(MeshKind kind);
+
+// The horse's bones.
+namespace horse {
+enum : int { Body = 0, Neck1, Neck2, Head, Tail1, Tail2, Tail3, EarL, EarR, FirstLeg };
+// Legs FL, FR, HL, HR, three bones each: upper, lower, pastern.
+inline constexpr int legBone(int leg, int part) { return FirstLeg + leg * 3 + part; }
+inline constexpr int kBones = FirstLeg + 12;
+}  // namespace horse
+const Creature& horseCreature();
+const Creature& riderCreature();
+Pose poseHorse(const CreatureMotion& m);
+Pose poseRider(const CreatureMotion& m);
+
+// Gaits by speed, and where each hoof is in its stride.
+enum class Gait : uint8_t { Walk, Trot, Canter, Gallop };
+struct GaitWeights {
+  float stand = 0, walk = 0, trot = 0, canter = 0, gallop = 0;
+};
+GaitWeights gaitWeights(float speed);
+// The phase (0..1 of a stride) at which a leg's hoof comes down, legs FL, FR, HL, HR.
+float footfall(Gait gait, int leg);
+// The share of the stride each hoof stays on the ground.
+float stanceShare(Gait gait);
+
+}  // namespace hb::fe
