@@ -127,6 +127,24 @@ class Builder {
     block(c);
   }
 
+  // A square-sectioned block from point a to point b, half widths ra at a and rb at b: horns,
+  // antlers, tails and snouts at any angle.
+  void segment(glm::vec3 a, glm::vec3 b, glm::vec2 ra, glm::vec2 rb) {
+    glm::vec3 dir = b - a;
+    if (glm::dot(dir, dir) < 1e-10f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 up = std::abs(dir.y) > 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::vec3 side = glm::normalize(glm::cross(up, dir));
+    glm::vec3 up2 = glm::cross(dir, side);
+    std::array<glm::vec3, 8> c;
+    for (int i = 0; i < 8; ++i) {
+      bool end = (i & 4) != 0;
+      glm::vec2 r = end ? rb : ra;
+      c[i] = (end ? b : a) + side * ((i & 1) ? r.x : -r.x) + up2 * ((i & 2) ? r.y : -r.y);
+    }
+    block(c);
+  }
+
   // A smooth-sided cylinder or cone (topRadius 0) along y from y0 to y1, closed at both ends.
   void lathe(int segments, float r0, float r1, float y0, float y1, bool smooth = true) {
     segments = std::max(segments, 3);
@@ -321,30 +339,6 @@ MeshData makeTerrain(const std::vector<float>& heights, int cols, int rows, floa
   return m;
 }
 
-// ---- the horse ----
-
-namespace {
-constexpr float kLegX = 0.17f;
-constexpr float kFrontZ = 0.52f, kHindZ = -0.56f;
-constexpr float kHipY = 1.12f, kKneeY = 0.56f;
-}  // namespace
-
-const HorseRig& horseRig() {
-  static const HorseRig rig = [] {
-    HorseRig r;
-    const float zs[4] = {kFrontZ, kFrontZ, kHindZ, kHindZ};
-    for (int i = 0; i < 4; ++i) {
-      r.hip[i] = {kHipY, zs[i]};
-      r.knee[i] = {kKneeY, zs[i]};
-    }
-    r.neck = {1.38f, 0.62f};
-    r.tail = {1.42f, -0.78f};
-    r.bodyCentre = {1.2f, 0.0f};
-    return r;
-  }();
-  return rig;
-}
-
 // The horse and the rider are skinned creatures, meshed from their body descriptions.
 MeshData makeHorse() { return horseCreature().mesh; }
 
@@ -459,6 +453,413 @@ MeshData makeGrains() {
   return b.take();
 }
 
+
+// ---- the wild animals ----
+//
+// Each is a body, a neck-and-head part, a tail and four legs on the jointed bones, built from the
+// numbers of its Legs entry so the gait shader bends the legs where the mesh has its joints.
+
+namespace {
+
+struct Legs {
+  float x;                 // half the track width
+  float frontZ, hindZ;     // where the legs stand
+  float frontHip, hindHip; // heights of the top of the legs
+  float frontKnee, hindKnee;
+  glm::vec2 neck, tail;    // pivots (y, z)
+  float bodyY;             // height of the body's centre
+  float halfWidth;
+  float gaitScale;
+  float hop = 0.0f;
+  float rear = 0.0f;
+};
+
+QuadrupedRig rigOf(const Legs& l) {
+  QuadrupedRig r;
+  const float zs[4] = {l.frontZ, l.frontZ, l.hindZ, l.hindZ};
+  const float hips[4] = {l.frontHip, l.frontHip, l.hindHip, l.hindHip};
+  const float knees[4] = {l.frontKnee, l.frontKnee, l.hindKnee, l.hindKnee};
+  for (int i = 0; i < 4; ++i) {
+    r.hip[i] = {hips[i], zs[i]};
+    r.knee[i] = {knees[i], zs[i]};
+  }
+  r.neck = l.neck;
+  r.tail = l.tail;
+  r.bodyCentre = {l.bodyY, 0.5f * (l.frontZ + l.hindZ)};
+  r.halfWidth = l.halfWidth;
+  r.gaitScale = l.gaitScale;
+  r.hop = l.hop;
+  r.rear = l.rear;
+  return r;
+}
+
+// How thick a leg is: upper part at the hip and at the knee, lower part at the knee and at the
+// foot, and the foot's height (hoof or paw).
+struct LegLook {
+  glm::vec2 hip, knee, lowerKnee, ankle;
+  float foot;
+  float footForward = 0.0f;  // paws and a rabbit's long hind feet reach forward
+};
+
+void addLegs(Builder& b, const Legs& l, const LegLook& front, const LegLook& hind, glm::u8vec4 upper,
+             glm::u8vec4 lower, glm::u8vec4 foot) {
+  for (int i = 0; i < 4; ++i) {
+    const bool isHind = i >= 2;
+    const LegLook& k = isHind ? hind : front;
+    const float x = (i % 2 == 0) ? -l.x : l.x;
+    const float z = isHind ? l.hindZ : l.frontZ;
+    const float hip = isHind ? l.hindHip : l.frontHip, knee = isHind ? l.hindKnee : l.frontKnee;
+    b.colour = upper;
+    b.bone = static_cast<uint8_t>(kBoneUpperFL + i);
+    b.taper({x, knee, z}, k.knee, {x, hip + 0.02f, z}, k.hip);
+    b.colour = lower;
+    b.bone = static_cast<uint8_t>(kBoneLowerFL + i);
+    b.taper({x, k.foot, z}, k.ankle, {x, knee + 0.01f, z}, k.lowerKnee);
+    b.colour = foot;
+    b.tint = 0;
+    b.taper({x, 0.0f, z + 0.5f * k.footForward}, {k.ankle.x * 1.15f, k.ankle.y * 1.2f + 0.5f * k.footForward},
+            {x, k.foot + 0.005f, z}, k.ankle);
+    b.tint = 255;
+  }
+  b.bone = kBoneBody;
+}
+
+// A pair of eyes, mirrored on x.
+void addEyes(Builder& b, glm::vec3 at, float size) {
+  b.colour = rgb(0.05f, 0.04f, 0.04f);
+  b.tint = 0;
+  for (float side : {-1.0f, 1.0f})
+    b.box({side * at.x - size, at.y - size, at.z - size}, {side * at.x + size, at.y + size, at.z + size});
+  b.tint = 255;
+}
+
+constexpr Legs kRabbitLegs{0.06f, 0.1f, -0.1f, 0.13f, 0.15f, 0.06f, 0.07f, {0.24f, 0.12f}, {0.2f, -0.18f},
+                           0.18f, 0.1f, 2.4f, 1.0f, 0.0f};
+constexpr Legs kFoxLegs{0.07f, 0.22f, -0.22f, 0.33f, 0.33f, 0.17f, 0.17f, {0.42f, 0.26f}, {0.38f, -0.3f},
+                        0.38f, 0.1f, 1.6f};
+constexpr Legs kDeerLegs{0.1f, 0.42f, -0.42f, 0.84f, 0.86f, 0.44f, 0.46f, {1.02f, 0.45f}, {1.0f, -0.56f},
+                         0.96f, 0.17f, 1.0f};
+constexpr Legs kIbexLegs{0.11f, 0.34f, -0.34f, 0.62f, 0.64f, 0.32f, 0.33f, {0.86f, 0.38f}, {0.86f, -0.48f},
+                         0.78f, 0.18f, 1.2f};
+constexpr Legs kSheepLegs{0.12f, 0.28f, -0.28f, 0.46f, 0.46f, 0.23f, 0.23f, {0.72f, 0.38f}, {0.7f, -0.46f},
+                          0.66f, 0.28f, 1.5f};
+constexpr Legs kBearLegs{0.2f, 0.5f, -0.52f, 0.62f, 0.62f, 0.3f, 0.3f, {0.98f, 0.62f}, {0.85f, -0.8f},
+                         0.86f, 0.36f, 1.2f, 0.0f, 1.0f};
+constexpr Legs kMooseLegs{0.16f, 0.68f, -0.64f, 1.28f, 1.3f, 0.66f, 0.68f, {1.66f, 0.74f}, {1.6f, -0.86f},
+                          1.56f, 0.3f, 0.8f};
+constexpr Legs kPigLegs{0.12f, 0.3f, -0.3f, 0.32f, 0.32f, 0.16f, 0.16f, {0.56f, 0.4f}, {0.56f, -0.5f},
+                        0.52f, 0.26f, 1.6f};
+
+}  // namespace
+
+MeshData makeRabbit() {
+  Builder b;
+  const Legs& l = kRabbitLegs;
+  const glm::u8vec4 coat = rgb(0.6f, 0.5f, 0.4f), light = rgb(0.93f, 0.9f, 0.86f), pink = rgb(0.95f, 0.66f, 0.66f);
+  b.colour = coat;
+  // A round back, high haunches, a smaller chest.
+  b.sphere(8, 5, {0, 0.19f, -0.05f}, {0.11f, 0.11f, 0.17f});
+  for (float side : {-1.0f, 1.0f}) b.sphere(6, 4, {side * 0.07f, 0.15f, -0.1f}, {0.05f, 0.08f, 0.09f});
+  b.colour = light;
+  b.bone = kBoneTail;
+  b.sphere(6, 4, {0, 0.22f, -0.22f}, {0.045f, 0.045f, 0.04f});
+  b.bone = kBoneNeck;
+  b.colour = coat;
+  b.sphere(7, 5, {0, 0.28f, 0.13f}, {0.065f, 0.065f, 0.08f});
+  b.colour = pink;
+  b.tint = 0;
+  b.box({-0.012f, 0.28f, 0.205f}, {0.012f, 0.3f, 0.215f});
+  b.tint = 255;
+  // Long ears standing up and leaning back.
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = coat;
+    b.segment({side * 0.03f, 0.32f, 0.11f}, {side * 0.05f, 0.5f, 0.06f}, {0.022f, 0.01f}, {0.014f, 0.006f});
+    b.colour = pink;
+    b.segment({side * 0.03f, 0.33f, 0.118f}, {side * 0.048f, 0.48f, 0.072f}, {0.012f, 0.004f}, {0.007f, 0.003f});
+  }
+  addEyes(b, {0.05f, 0.3f, 0.17f}, 0.012f);
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.022f, 0.022f}, {0.016f, 0.018f}, {0.015f, 0.016f}, {0.013f, 0.014f}, 0.02f, 0.02f},
+          {{0.03f, 0.05f}, {0.022f, 0.03f}, {0.02f, 0.025f}, {0.016f, 0.02f}, 0.02f, 0.08f}, coat, coat, light);
+  return b.take();
+}
+
+MeshData makeFox() {
+  Builder b;
+  const Legs& l = kFoxLegs;
+  const glm::u8vec4 coat = rgb(0.86f, 0.42f, 0.12f), white = rgb(0.96f, 0.94f, 0.9f), dark = rgb(0.14f, 0.1f, 0.08f);
+  b.colour = coat;
+  b.span({0, 0.39f, -0.32f}, {0.085f, 0.09f}, {0, 0.4f, 0.27f}, {0.095f, 0.105f});
+  b.colour = white;
+  b.span({0, 0.33f, 0.08f}, {0.06f, 0.05f}, {0, 0.36f, 0.3f}, {0.07f, 0.07f});  // chest
+  b.bone = kBoneNeck;
+  b.colour = coat;
+  b.taper({0, 0.38f, 0.24f}, {0.07f, 0.08f}, {0, 0.5f, 0.34f}, {0.065f, 0.06f});
+  b.span({0, 0.5f, 0.28f}, {0.075f, 0.07f}, {0, 0.49f, 0.42f}, {0.07f, 0.06f});
+  b.colour = white;
+  b.span({0, 0.47f, 0.41f}, {0.045f, 0.035f}, {0, 0.46f, 0.56f}, {0.016f, 0.016f});  // pointed muzzle
+  b.colour = dark;
+  b.tint = 0;
+  b.box({-0.014f, 0.455f, 0.55f}, {0.014f, 0.475f, 0.575f});
+  b.tint = 255;
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = dark;
+    b.taper({side * 0.045f, 0.55f, 0.33f}, {0.03f, 0.014f}, {side * 0.055f, 0.66f, 0.32f}, {0.004f, 0.003f});
+  }
+  addEyes(b, {0.05f, 0.53f, 0.41f}, 0.011f);
+  // A long bushy tail with a white tip.
+  b.bone = kBoneTail;
+  b.colour = coat;
+  b.segment({0, 0.39f, -0.3f}, {0, 0.3f, -0.58f}, {0.04f, 0.04f}, {0.085f, 0.08f});
+  b.segment({0, 0.3f, -0.58f}, {0, 0.24f, -0.76f}, {0.085f, 0.08f}, {0.06f, 0.06f});
+  b.colour = white;
+  b.segment({0, 0.24f, -0.76f}, {0, 0.22f, -0.86f}, {0.06f, 0.06f}, {0.01f, 0.01f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.035f, 0.045f}, {0.022f, 0.026f}, {0.02f, 0.022f}, {0.016f, 0.018f}, 0.035f, 0.04f},
+          {{0.045f, 0.07f}, {0.025f, 0.03f}, {0.022f, 0.025f}, {0.017f, 0.019f}, 0.035f, 0.04f}, coat, dark, dark);
+  return b.take();
+}
+
+MeshData makeDeer() {
+  Builder b;
+  const Legs& l = kDeerLegs;
+  const glm::u8vec4 coat = rgb(0.62f, 0.42f, 0.25f), belly = rgb(0.86f, 0.76f, 0.62f), white = rgb(0.96f, 0.95f, 0.92f),
+                    antler = rgb(0.86f, 0.79f, 0.64f), dark = rgb(0.12f, 0.1f, 0.09f);
+  b.colour = coat;
+  b.span({0, 0.98f, -0.56f}, {0.16f, 0.17f}, {0, 1.0f, 0.5f}, {0.15f, 0.2f});
+  b.colour = belly;
+  b.span({0, 0.84f, -0.36f}, {0.12f, 0.05f}, {0, 0.86f, 0.36f}, {0.12f, 0.06f});
+  b.colour = white;
+  b.span({0, 1.0f, -0.6f}, {0.12f, 0.12f}, {0, 1.0f, -0.54f}, {0.14f, 0.14f});  // rump patch
+  b.bone = kBoneNeck;
+  b.colour = coat;
+  b.taper({0, 0.98f, 0.42f}, {0.08f, 0.12f}, {0, 1.48f, 0.66f}, {0.055f, 0.075f});
+  b.span({0, 1.5f, 0.58f}, {0.075f, 0.085f}, {0, 1.42f, 0.9f}, {0.04f, 0.05f});
+  b.colour = dark;
+  b.tint = 0;
+  b.box({-0.03f, 1.41f, 0.88f}, {0.03f, 1.45f, 0.92f});
+  b.tint = 255;
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = coat;
+    b.segment({side * 0.06f, 1.56f, 0.62f}, {side * 0.17f, 1.64f, 0.6f}, {0.02f, 0.035f}, {0.008f, 0.015f});
+    // Antlers: a beam curving up and out with three tines forward.
+    b.colour = antler;
+    b.tint = 0;
+    glm::vec3 base{side * 0.045f, 1.58f, 0.64f}, mid{side * 0.14f, 1.8f, 0.6f}, top{side * 0.18f, 2.02f, 0.66f};
+    b.segment(base, mid, {0.018f, 0.018f}, {0.014f, 0.014f});
+    b.segment(mid, top, {0.014f, 0.014f}, {0.006f, 0.006f});
+    b.segment({side * 0.09f, 1.68f, 0.62f}, {side * 0.1f, 1.8f, 0.75f}, {0.01f, 0.01f}, {0.004f, 0.004f});
+    b.segment(mid, {side * 0.2f, 1.92f, 0.54f}, {0.01f, 0.01f}, {0.004f, 0.004f});
+    b.tint = 255;
+  }
+  addEyes(b, {0.07f, 1.52f, 0.72f}, 0.016f);
+  b.bone = kBoneTail;
+  b.colour = white;
+  b.segment({0, 1.04f, -0.58f}, {0, 0.94f, -0.66f}, {0.04f, 0.025f}, {0.03f, 0.02f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.05f, 0.08f}, {0.032f, 0.036f}, {0.028f, 0.03f}, {0.02f, 0.024f}, 0.05f},
+          {{0.06f, 0.12f}, {0.034f, 0.04f}, {0.03f, 0.032f}, {0.021f, 0.025f}, 0.05f}, coat, coat, dark);
+  return b.take();
+}
+
+MeshData makeIbex() {
+  Builder b;
+  const Legs& l = kIbexLegs;
+  const glm::u8vec4 coat = rgb(0.66f, 0.56f, 0.42f), dark = rgb(0.34f, 0.28f, 0.22f), horn = rgb(0.5f, 0.44f, 0.34f),
+                    hoof = rgb(0.12f, 0.11f, 0.1f), belly = rgb(0.8f, 0.74f, 0.64f);
+  b.colour = coat;
+  b.span({0, 0.8f, -0.48f}, {0.17f, 0.19f}, {0, 0.82f, 0.44f}, {0.18f, 0.23f});
+  b.colour = belly;
+  b.span({0, 0.64f, -0.3f}, {0.13f, 0.05f}, {0, 0.65f, 0.3f}, {0.14f, 0.06f});
+  b.colour = dark;
+  b.span({0, 1.0f, -0.4f}, {0.04f, 0.025f}, {0, 1.04f, 0.38f}, {0.05f, 0.03f});  // dark stripe along the back
+  b.bone = kBoneNeck;
+  b.colour = coat;
+  b.taper({0, 0.82f, 0.36f}, {0.1f, 0.13f}, {0, 1.14f, 0.56f}, {0.075f, 0.09f});
+  b.span({0, 1.16f, 0.5f}, {0.075f, 0.085f}, {0, 1.06f, 0.8f}, {0.045f, 0.055f});
+  b.colour = dark;
+  b.taper({0, 0.92f, 0.72f}, {0.02f, 0.025f}, {0, 1.06f, 0.74f}, {0.035f, 0.04f});  // beard
+  b.tint = 0;
+  b.colour = hoof;
+  b.box({-0.03f, 1.04f, 0.79f}, {0.03f, 1.08f, 0.82f});
+  b.tint = 255;
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = coat;
+    b.segment({side * 0.06f, 1.2f, 0.52f}, {side * 0.16f, 1.22f, 0.46f}, {0.015f, 0.03f}, {0.006f, 0.012f});
+    // Great horns sweeping back in an arc, ridged along their length.
+    b.tint = 0;
+    const glm::vec3 centre{side * 0.07f, 0.98f, 0.34f};
+    const int pieces = 6;
+    for (int i = 0; i < pieces; ++i) {
+      auto at = [&](int k) {
+        float a = glm::radians(80.0f - 150.0f * static_cast<float>(k) / pieces);
+        float r = 0.3f + 0.1f * static_cast<float>(k) / pieces;
+        return centre + glm::vec3(side * 0.03f * static_cast<float>(k), r * std::sin(a), r * std::cos(a) + 0.05f);
+      };
+      float w0 = 0.05f - 0.006f * static_cast<float>(i), w1 = 0.05f - 0.006f * static_cast<float>(i + 1);
+      b.colour = i % 2 == 0 ? horn : rgb(0.6f, 0.54f, 0.42f);
+      b.segment(at(i), at(i + 1), {w0, w0 * 0.8f}, {w1, w1 * 0.8f});
+    }
+    b.tint = 255;
+  }
+  addEyes(b, {0.075f, 1.17f, 0.62f}, 0.015f);
+  b.bone = kBoneTail;
+  b.colour = dark;
+  b.segment({0, 0.9f, -0.5f}, {0, 0.96f, -0.58f}, {0.03f, 0.02f}, {0.02f, 0.015f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.055f, 0.08f}, {0.035f, 0.04f}, {0.032f, 0.034f}, {0.026f, 0.028f}, 0.05f},
+          {{0.065f, 0.11f}, {0.038f, 0.042f}, {0.032f, 0.034f}, {0.026f, 0.028f}, 0.05f}, coat, dark, hoof);
+  return b.take();
+}
+
+MeshData makeSheep() {
+  Builder b;
+  const Legs& l = kSheepLegs;
+  const glm::u8vec4 wool = rgb(0.95f, 0.93f, 0.86f), face = rgb(0.14f, 0.12f, 0.11f);
+  // A round fleece over the whole body.
+  b.colour = wool;
+  b.sphere(9, 6, {0, 0.66f, 0.0f}, {0.29f, 0.26f, 0.44f});
+  b.sphere(6, 4, {0, 0.78f, -0.14f}, {0.22f, 0.15f, 0.24f});
+  b.bone = kBoneNeck;
+  b.colour = face;
+  b.span({0, 0.74f, 0.34f}, {0.075f, 0.085f}, {0, 0.66f, 0.6f}, {0.05f, 0.06f});
+  b.colour = wool;
+  b.sphere(6, 4, {0, 0.8f, 0.4f}, {0.085f, 0.055f, 0.08f});  // a woolly cap
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = face;
+    b.segment({side * 0.06f, 0.76f, 0.44f}, {side * 0.17f, 0.72f, 0.42f}, {0.015f, 0.03f}, {0.008f, 0.02f});
+  }
+  b.colour = rgb(0.9f, 0.85f, 0.4f);
+  b.tint = 0;
+  for (float side : {-1.0f, 1.0f}) b.box({side * 0.07f - 0.012f, 0.72f, 0.48f}, {side * 0.07f + 0.012f, 0.745f, 0.51f});
+  b.tint = 255;
+  b.bone = kBoneTail;
+  b.colour = wool;
+  b.segment({0, 0.7f, -0.42f}, {0, 0.6f, -0.5f}, {0.05f, 0.04f}, {0.035f, 0.03f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.035f, 0.04f}, {0.026f, 0.028f}, {0.024f, 0.026f}, {0.02f, 0.022f}, 0.04f},
+          {{0.04f, 0.05f}, {0.027f, 0.03f}, {0.024f, 0.026f}, {0.02f, 0.022f}, 0.04f}, face, face,
+          rgb(0.08f, 0.07f, 0.07f));
+  return b.take();
+}
+
+MeshData makeBear() {
+  Builder b;
+  const Legs& l = kBearLegs;
+  const glm::u8vec4 fur = rgb(0.38f, 0.25f, 0.15f), muzzle = rgb(0.6f, 0.46f, 0.32f), claw = rgb(0.16f, 0.13f, 0.11f);
+  b.colour = fur;
+  b.sphere(9, 6, {0, 0.86f, -0.06f}, {0.36f, 0.36f, 0.72f});
+  b.sphere(7, 4, {0, 1.04f, 0.34f}, {0.3f, 0.22f, 0.3f});  // the shoulder hump
+  b.bone = kBoneNeck;
+  b.sphere(7, 5, {0, 0.98f, 0.8f}, {0.2f, 0.19f, 0.21f});
+  b.colour = muzzle;
+  b.span({0, 0.94f, 0.92f}, {0.1f, 0.09f}, {0, 0.9f, 1.12f}, {0.07f, 0.065f});
+  b.colour = claw;
+  b.tint = 0;
+  b.box({-0.04f, 0.91f, 1.11f}, {0.04f, 0.96f, 1.14f});
+  b.tint = 255;
+  b.colour = fur;
+  for (float side : {-1.0f, 1.0f}) b.sphere(5, 3, {side * 0.14f, 1.16f, 0.74f}, {0.06f, 0.06f, 0.035f});
+  addEyes(b, {0.09f, 1.04f, 0.96f}, 0.018f);
+  b.bone = kBoneTail;
+  b.colour = fur;
+  b.segment({0, 0.92f, -0.76f}, {0, 0.86f, -0.84f}, {0.05f, 0.05f}, {0.03f, 0.03f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.12f, 0.14f}, {0.1f, 0.11f}, {0.09f, 0.1f}, {0.08f, 0.09f}, 0.07f, 0.1f},
+          {{0.13f, 0.18f}, {0.1f, 0.12f}, {0.09f, 0.1f}, {0.08f, 0.09f}, 0.07f, 0.12f}, fur, fur, claw);
+  return b.take();
+}
+
+MeshData makeMoose() {
+  Builder b;
+  const Legs& l = kMooseLegs;
+  const glm::u8vec4 coat = rgb(0.4f, 0.29f, 0.2f), legs = rgb(0.62f, 0.54f, 0.44f), antler = rgb(0.8f, 0.72f, 0.56f),
+                    hoof = rgb(0.12f, 0.1f, 0.09f);
+  b.colour = coat;
+  b.span({0, 1.56f, -0.86f}, {0.27f, 0.3f}, {0, 1.62f, 0.78f}, {0.3f, 0.4f});
+  b.sphere(7, 4, {0, 1.98f, 0.5f}, {0.24f, 0.16f, 0.34f});  // the high shoulders
+  b.bone = kBoneNeck;
+  b.taper({0, 1.56f, 0.72f}, {0.16f, 0.22f}, {0, 1.98f, 1.0f}, {0.13f, 0.15f});
+  // A long heavy head with an overhanging nose.
+  b.span({0, 2.0f, 0.92f}, {0.12f, 0.14f}, {0, 1.78f, 1.48f}, {0.1f, 0.13f});
+  b.span({0, 1.8f, 1.44f}, {0.1f, 0.12f}, {0, 1.72f, 1.56f}, {0.09f, 0.1f});
+  b.taper({0, 1.5f, 1.08f}, {0.02f, 0.04f}, {0, 1.8f, 1.1f}, {0.04f, 0.1f});  // the bell under the throat
+  b.colour = hoof;
+  b.tint = 0;
+  b.box({-0.06f, 1.72f, 1.55f}, {0.06f, 1.78f, 1.58f});
+  b.tint = 255;
+  for (float side : {-1.0f, 1.0f}) {
+    b.colour = coat;
+    b.segment({side * 0.1f, 2.08f, 0.98f}, {side * 0.26f, 2.16f, 0.92f}, {0.03f, 0.05f}, {0.012f, 0.025f});
+    // Broad flat antlers reaching out to the sides, with points along their edge.
+    b.colour = antler;
+    b.tint = 0;
+    b.segment({side * 0.08f, 2.12f, 1.02f}, {side * 0.3f, 2.2f, 1.0f}, {0.03f, 0.03f}, {0.03f, 0.03f});
+    b.segment({side * 0.3f, 2.2f, 1.0f}, {side * 0.78f, 2.4f, 0.94f}, {0.025f, 0.16f}, {0.025f, 0.12f});
+    for (int t = 0; t < 4; ++t) {
+      float z = 0.84f + 0.08f * static_cast<float>(t), x = side * (0.5f + 0.09f * static_cast<float>(t));
+      b.segment({x, 2.36f, z}, {x + side * 0.06f, 2.58f, z}, {0.02f, 0.02f}, {0.005f, 0.005f});
+    }
+    b.tint = 255;
+  }
+  addEyes(b, {0.115f, 1.96f, 1.14f}, 0.02f);
+  b.bone = kBoneTail;
+  b.colour = coat;
+  b.segment({0, 1.62f, -0.86f}, {0, 1.5f, -0.92f}, {0.05f, 0.04f}, {0.03f, 0.03f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.08f, 0.12f}, {0.05f, 0.055f}, {0.045f, 0.05f}, {0.035f, 0.04f}, 0.08f},
+          {{0.09f, 0.16f}, {0.055f, 0.06f}, {0.045f, 0.05f}, {0.035f, 0.04f}, 0.08f}, coat, legs, hoof);
+  return b.take();
+}
+
+MeshData makePig() {
+  Builder b;
+  const Legs& l = kPigLegs;
+  const glm::u8vec4 skin = rgb(0.96f, 0.7f, 0.68f), snout = rgb(0.88f, 0.52f, 0.54f), hoof = rgb(0.3f, 0.22f, 0.2f);
+  b.colour = skin;
+  b.sphere(9, 6, {0, 0.52f, -0.04f}, {0.26f, 0.25f, 0.5f});
+  b.bone = kBoneNeck;
+  b.span({0, 0.56f, 0.34f}, {0.16f, 0.16f}, {0, 0.52f, 0.6f}, {0.11f, 0.11f});
+  b.colour = snout;
+  b.span({0, 0.5f, 0.59f}, {0.075f, 0.06f}, {0, 0.5f, 0.67f}, {0.07f, 0.055f});
+  b.colour = rgb(0.45f, 0.25f, 0.25f);
+  b.tint = 0;
+  for (float side : {-1.0f, 1.0f}) b.box({side * 0.03f - 0.012f, 0.49f, 0.665f}, {side * 0.03f + 0.012f, 0.515f, 0.675f});
+  b.tint = 255;
+  // Ears flopping forward over the eyes.
+  b.colour = skin;
+  for (float side : {-1.0f, 1.0f})
+    b.segment({side * 0.09f, 0.68f, 0.42f}, {side * 0.14f, 0.64f, 0.56f}, {0.06f, 0.012f}, {0.04f, 0.01f});
+  addEyes(b, {0.085f, 0.6f, 0.55f}, 0.014f);
+  // A curly tail.
+  b.bone = kBoneTail;
+  b.colour = skin;
+  b.segment({0, 0.6f, -0.52f}, {0, 0.68f, -0.58f}, {0.015f, 0.015f}, {0.013f, 0.013f});
+  b.segment({0, 0.68f, -0.58f}, {0.04f, 0.7f, -0.54f}, {0.013f, 0.013f}, {0.011f, 0.011f});
+  b.segment({0.04f, 0.7f, -0.54f}, {0.03f, 0.64f, -0.56f}, {0.011f, 0.011f}, {0.008f, 0.008f});
+  b.bone = kBoneBody;
+  addLegs(b, l, {{0.05f, 0.06f}, {0.04f, 0.045f}, {0.036f, 0.04f}, {0.03f, 0.034f}, 0.04f},
+          {{0.06f, 0.08f}, {0.042f, 0.048f}, {0.036f, 0.04f}, {0.03f, 0.034f}, 0.04f}, skin, skin, hoof);
+  return b.take();
+}
+
+const QuadrupedRig* rigFor(MeshKind kind) {
+  static const QuadrupedRig rabbit = rigOf(kRabbitLegs), fox = rigOf(kFoxLegs), deer = rigOf(kDeerLegs),
+                            ibex = rigOf(kIbexLegs), sheep = rigOf(kSheepLegs), bear = rigOf(kBearLegs),
+                            moose = rigOf(kMooseLegs), pig = rigOf(kPigLegs);
+  switch (kind) {
+    case MeshKind::Rabbit: return &rabbit;
+    case MeshKind::Fox: return &fox;
+    case MeshKind::Deer: return &deer;
+    case MeshKind::Ibex: return &ibex;
+    case MeshKind::Sheep: return &sheep;
+    case MeshKind::Bear: return &bear;
+    case MeshKind::Moose: return &moose;
+    case MeshKind::Pig: return &pig;
+    default: return nullptr;
+  }
+}
+
 MeshData makeBuiltinMesh(MeshKind kind) {
   switch (kind) {
     case MeshKind::Box: return makeBox();
@@ -477,6 +878,14 @@ MeshData makeBuiltinMesh(MeshKind kind) {
     case MeshKind::Heart: return makeHeart();
     case MeshKind::Bubble: return makeBubble();
     case MeshKind::Grains: return makeGrains();
+    case MeshKind::Rabbit: return makeRabbit();
+    case MeshKind::Fox: return makeFox();
+    case MeshKind::Deer: return makeDeer();
+    case MeshKind::Ibex: return makeIbex();
+    case MeshKind::Sheep: return makeSheep();
+    case MeshKind::Bear: return makeBear();
+    case MeshKind::Moose: return makeMoose();
+    case MeshKind::Pig: return makePig();
     case MeshKind::Terrain:
     case MeshKind::Custom:
     case MeshKind::Count: break;

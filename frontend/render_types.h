@@ -18,7 +18,8 @@ namespace hb::fe {
 // origin (box 1x1x1, sphere and cylinder 1 across, cone base at y -0.5 and tip at +0.5, plane 1x1
 // on XZ facing up, ring a hoop of diameter 1 standing in the XY plane). Models stand on their
 // origin: horse (about 1.6 m at the withers, facing +Z), tree, rider (origin at the seat), fence
-// section and hurdle (2 m along X), ramp (2 m wide, 3 m long, rising 1 m towards +Z). Terrain and
+// section and hurdle (2 m along X), ramp (2 m wide, 3 m long, rising 1 m towards +Z); the wild
+// animals (rabbit to pig) stand on their origin facing +Z at about their real size. Terrain and
 // Custom name a registered mesh by meshId. Textures (hb::TextureKind) are generated at start-up;
 // 0 means none.
 
@@ -60,6 +61,10 @@ struct DrawItem {
   // motion.gaitPhase; advanceGaitPhase keeps the stride rate right), and the coat.
   CreatureMotion motion;
   Coat coat;
+  // Wild animals: where a fighting animal is in its swing (0..1, the blow lands at 0.5), -1 when
+  // it does not fight; how far a dead one has fallen onto its side (0 alive, 1 lying).
+  float fightPhase = -1.0f;
+  float deathProgress = 0.0f;
   bool castsBlob = false;
   float blobGroundY = kBlobUnderMesh;  // world height of the ground under the object, if known
 };

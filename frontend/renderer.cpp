@@ -127,19 +127,6 @@ bool Renderer::init(bool gles, std::string& error) {
   }
   glBindVertexArray(0);
 
-  // The horse's pivots come from the mesh generator so mesh and gait agree.
-  const HorseRig& rig = horseRig();
-  glUseProgram(horse_->id());
-  GLfloat legs[16];
-  for (int i = 0; i < 4; ++i) {
-    legs[i * 4 + 0] = rig.hip[i].x;
-    legs[i * 4 + 1] = rig.hip[i].y;
-    legs[i * 4 + 2] = rig.knee[i].x;
-    legs[i * 4 + 3] = rig.knee[i].y;
-  }
-  glUniform4fv(horse_->uniform("uLeg"), 4, legs);
-  glUniform4f(horse_->uniform("uNeckTail"), rig.neck.x, rig.neck.y, rig.tail.x, rig.tail.y);
-  glUniform2f(horse_->uniform("uBodyCentre"), rig.bodyCentre.x, rig.bodyCentre.y);
   glUseProgram(skinned_->id());
   glUniform1i(skinned_->uniform("uBones"), 1);
   glGenTextures(1, &boneTexture_);
@@ -288,6 +275,21 @@ const Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) const {
   return m.vao ? &m : nullptr;
 }
 
+// A jointed mesh's pivots come from its generator, so mesh and gait agree.
+void Renderer::setRig(const QuadrupedRig& rig) {
+  GLfloat legs[16];
+  for (int i = 0; i < 4; ++i) {
+    legs[i * 4 + 0] = rig.hip[i].x;
+    legs[i * 4 + 1] = rig.hip[i].y;
+    legs[i * 4 + 2] = rig.knee[i].x;
+    legs[i * 4 + 3] = rig.knee[i].y;
+  }
+  glUniform4fv(horse_->uniform("uLeg"), 4, legs);
+  glUniform4f(horse_->uniform("uNeckTail"), rig.neck.x, rig.neck.y, rig.tail.x, rig.tail.y);
+  glUniform2f(horse_->uniform("uBodyCentre"), rig.bodyCentre.x, rig.bodyCentre.y);
+  glUniform4f(horse_->uniform("uStyle"), rig.gaitScale, rig.hop, rig.halfWidth, rig.rear);
+}
+
 void Renderer::bindInstances(size_t offset) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -314,10 +316,10 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   // (the software rasteriser pays per shaded pixel).
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
-  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Horse, Pass::Skinned}) {
+  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Rigged, Pass::Skinned}) {
     GlProgram* prog = pass == Pass::Plain      ? plain_.get()
                       : pass == Pass::Textured ? textured_.get()
-                      : pass == Pass::Horse    ? horse_.get()
+                      : pass == Pass::Rigged   ? horse_.get()
                                                : skinned_.get();
     bool programSet = false;
     for (const Bucket& b : buckets_) {
@@ -334,6 +336,8 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
         glUniform2f(prog->uniform("uFog"), scene.fogStart, 1.0f / fogRange);
         programSet = true;
       }
+      if (pass == Pass::Rigged)
+        if (const QuadrupedRig* rig = rigFor(b.kind)) setRig(*rig);
       if (pass == Pass::Textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -397,7 +401,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
     }
     GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
     const Creature* creature = creatureFor(item.mesh);
-    Pass pass = creature ? Pass::Skinned : item.mesh == MeshKind::Horse ? Pass::Horse : tex ? Pass::Textured : Pass::Plain;
+    Pass pass = creature ? Pass::Skinned : rigFor(item.mesh) ? Pass::Rigged : tex ? Pass::Textured : Pass::Plain;
     glm::vec4 skin(0.0f);
     if (creature) {
       // The creature's pose, as bone matrix rows in the frame's bone texture.
@@ -425,12 +429,13 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       nb.mesh = mesh;
       nb.texture = tex;
       nb.pass = pass;
+      nb.kind = item.mesh;
       nb.transparent = transparent;
       nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
     }
     buckets_[it->second].instances.push_back(
-        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), glm::vec4(item.motion.gaitPhase, item.motion.speed, 0, 0),
-         skin});
+        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset),
+         glm::vec4(item.motion.gaitPhase, item.motion.speed, item.fightPhase, item.deathProgress), skin});
 
     if (item.castsBlob) {
       // An ellipse under the mesh's base, following its heading, fading as it rises.

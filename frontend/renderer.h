@@ -72,18 +72,19 @@ class Renderer {
     glm::mat4 model;
     glm::vec4 colour;
     glm::vec4 uv;    // scale xy, offset zw
-    glm::vec4 gait;  // phase, speed
+    glm::vec4 gait;  // phase, speed, fight swing, fall
     glm::vec4 skin;  // skinned creatures: bone row, marks, mane colour, mark colour
   };
   static_assert(sizeof(Instance) == 128, "instance layout");
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
   };
-  enum class Pass : uint8_t { Plain, Textured, Horse, Skinned };
+  enum class Pass : uint8_t { Plain, Textured, Rigged, Skinned };
   struct Bucket {
     const GpuMesh* mesh = nullptr;
     GLuint texture = 0;
     Pass pass = Pass::Plain;
+    MeshKind kind = MeshKind::Box;
     bool transparent = false;
     bool ground = false;  // planes and terrain: drawn after what stands on them
     std::vector<Instance> instances;
@@ -95,6 +96,7 @@ class Renderer {
   const GpuMesh* meshFor(const DrawItem& item) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene);
   void bindInstances(size_t offset);
+  void setRig(const QuadrupedRig& rig);
 
   bool ready_ = false;
   bool gles_ = false;

@@ -46,6 +46,26 @@ const SkinnedMesh* mountOf(const Object& rider) {
   return nullptr;
 }
 
+// A bar floating in the world (an animal's health): its mesh turns to face the camera and shows
+// the image's fill from the left. An image inside another (the fill in its frame) sits a touch
+// nearer the camera. Returns false when nothing of it shows.
+bool worldBar(const Object& o, const Image& bar, const glm::vec3& eye, glm::mat4& model) {
+  const float fill = bar.fillAmount();
+  if (fill <= 0.0f) return false;
+  const glm::mat4 m = o.worldMatrix();
+  const glm::vec3 p(m[3]);
+  const glm::vec3 size(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+  glm::vec3 toEye = eye - p;
+  toEye.y = 0.0f;
+  toEye = glm::dot(toEye, toEye) > 1e-8f ? glm::normalize(toEye) : glm::vec3(0, 0, 1);
+  const glm::vec3 up(0, 1, 0), right = glm::cross(up, toEye);
+  const bool inner = o.parent() && o.parent()->get<Image>();
+  const glm::vec3 centre = p - right * (0.5f * (1.0f - fill) * size.x) + toEye * (inner ? 0.02f : 0.0f);
+  model = glm::mat4(glm::vec4(right * size.x * fill, 0), glm::vec4(up * size.y, 0), glm::vec4(toEye * size.z, 0),
+                    glm::vec4(centre, 1));
+  return true;
+}
+
 }  // namespace
 
 void buildFrameScene(Scene& scene, FrameScene& out) {
@@ -89,6 +109,8 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     float limit = (*cull)[static_cast<size_t>(o.layer() & 31)];
     if (limit > 0.0f && d > limit) continue;
     if (d > cam->farClip + 50.0f) continue;
+    if (const Image* bar = o.get<Image>())
+      if (!worldBar(o, *bar, eye, m)) continue;
     DrawItem& item = out.items.emplace_back();
     item.mesh = mr->mesh;
     item.model = m;
@@ -103,6 +125,8 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
                                              (sk->dapples ? Coat::Dapples : 0) | (sk->paint ? Coat::Paint : 0));
       item.coat.mane = rgb(sk->maneColor);
       item.coat.markColour = rgb(sk->markColor);
+      item.fightPhase = sk->fightPhase;
+      item.deathProgress = sk->deathProgress;
     } else if (mr->mesh == MeshKind::Rider) {
       sk = mountOf(o);
     }

@@ -108,6 +108,12 @@ void EnemyScript::HidePoints() {
 
 void EnemyScript::update() {
   UpdateMovement();
+  // The legs keep pace with the ground the agent covers.
+  if (auto* mesh = object().getInChildren<SkinnedMesh>()) {
+    auto* agent = object().get<NavMeshAgent>();
+    glm::vec3 v = agent && !killed_ ? agent->velocity() : glm::vec3(0.0f);
+    mesh->speed = std::sqrt(v.x * v.x + v.z * v.z);
+  }
   // A swing that landed shows for one frame.
   setFlag("Attack", false);
   if (killed_ || !fighting_) {

@@ -52,16 +52,23 @@ void SkinnedMesh::reflect(ClassBuilder<SkinnedMesh>& c) {
       .field("socks", &SkinnedMesh::socks)
       .field("blaze", &SkinnedMesh::blaze)
       .field("dapples", &SkinnedMesh::dapples)
-      .field("paint", &SkinnedMesh::paint);
+      .field("paint", &SkinnedMesh::paint)
+      .field("strideScale", &SkinnedMesh::strideScale)
+      .field("swingSeconds", &SkinnedMesh::swingSeconds)
+      .field("fallSeconds", &SkinnedMesh::fallSeconds);
+}
+
+void SkinnedMesh::start() {
+  for (Object* o = &object(); o && !animator_.get(); o = o->parent()) animator_ = o->get<Animator>();
 }
 
 void SkinnedMesh::update() {
   const float dt = engine().clock.deltaTime;
   // A stride lengthens with speed (about 1.8 m at a walk, 6 m at a full gallop), so the legs
-  // step at a believable rate; the phase is what they follow.
+  // step at a believable rate; small animals step quicker. The phase is what the legs follow.
   float s = std::abs(speed);
   float strideLength = 1.8f + 0.36f * std::min(s, 12.0f);
-  gaitPhase += s / strideLength * dt;
+  gaitPhase += s / strideLength * strideScale * dt;
   if (gaitPhase > 1000.0f) gaitPhase -= 1000.0f;
   age_ += dt;
   if (age_ > 100000.0f) age_ -= 100000.0f;
@@ -84,6 +91,19 @@ void SkinnedMesh::update() {
   }
   lastYaw_ = yaw;
   yawKnown_ = true;
+  const Animator* a = animator_.get();
+  if (a && a->GetBool("Fighting") && swingSeconds > 0.0f) {
+    swingClock_ += dt / swingSeconds;
+    swingClock_ -= std::floor(swingClock_);
+    fightPhase = swingClock_;
+  } else {
+    swingClock_ = 0.0f;
+    fightPhase = -1.0f;
+  }
+  if (a && a->GetBool("Dead"))
+    deathProgress = fallSeconds > 0.0f ? std::min(1.0f, deathProgress + dt / fallSeconds) : 1.0f;
+  else
+    deathProgress = 0.0f;
 }
 
 void ParticleEffect::reflect(ClassBuilder<ParticleEffect>& c) {

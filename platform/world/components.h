@@ -68,13 +68,21 @@ class MeshRenderer : public Component {
   const SkinnedMesh* skinned_ = nullptr;
 };
 
-// A skinned horse mesh whose gait follows its speed; the material can be swapped (coat colours).
-// Locomotion writes how it moves; the front end poses the skeleton from that. The coat beyond
-// `color`: mane and tail colour, white socks, a blaze, dapples and paint patches.
+class Animator;
+
+// A skinned or jointed mesh whose gait follows its speed; the material can be swapped (coat
+// colours). Locomotion writes how it moves; the front end poses it from that. The horse's coat
+// beyond `color`: mane and tail colour, white socks, a blaze, dapples and paint patches. A wild
+// animal's pose also follows the Animator on its object or the nearest parent that has one:
+// "Fighting" swings it through a fight, one swing every `swingSeconds`, the blow in the middle;
+// "Dead" lets it fall onto its side over `fallSeconds`.
 class SkinnedMesh : public MeshRenderer {
  public:
   SkinnedMesh() { skinned_ = this; }
   float speed = 0.0f;  // metres per second, written by locomotion
+  float strideScale = 1.0f;   // strides per metre against a horse's: small animals step quicker
+  float swingSeconds = 1.0f;
+  float fallSeconds = 0.6f;
   float gaitPhase = 0.0f;
   bool grounded = true;        // written by locomotion
   float verticalSpeed = 0.0f;  // metres per second, written by locomotion
@@ -84,7 +92,10 @@ class SkinnedMesh : public MeshRenderer {
   bool blaze = false;
   bool dapples = false;
   bool paint = false;
+  float fightPhase = -1.0f;   // 0..1 through the current swing, -1 when not fighting
+  float deathProgress = 0.0f; // 0 alive .. 1 lying on its side
   static void reflect(ClassBuilder<SkinnedMesh>& c);
+  void start() override;
   void update() override;
 
   // How long it has been off the ground (below 0 on it) and since it landed, in seconds.
@@ -96,6 +107,8 @@ class SkinnedMesh : public MeshRenderer {
   float age() const { return age_; }
 
  private:
+  Ref<Animator> animator_;
+  float swingClock_ = 0.0f;
   float airTime_ = -1.0f;
   float sinceLanding_ = 10.0f;
   float turnRate_ = 0.0f;

@@ -29,6 +29,14 @@ enum class MeshKind : uint8_t {
   Heart,
   Bubble,
   Grains,
+  Rabbit,
+  Fox,
+  Deer,
+  Ibex,
+  Sheep,
+  Bear,
+  Moose,
+  Pig,
   Custom,
   Count
 };
@@ -61,7 +69,10 @@ struct EnumNames<MeshKind> {
       {"horse", MeshKind::Horse},   {"tree", MeshKind::Tree},     {"rider", MeshKind::Rider},
       {"fence", MeshKind::Fence},   {"hurdle", MeshKind::Hurdle}, {"ramp", MeshKind::Ramp},
       {"bucket", MeshKind::Bucket}, {"heart", MeshKind::Heart}, {"bubble", MeshKind::Bubble},
-      {"grains", MeshKind::Grains}};
+      {"grains", MeshKind::Grains},
+      {"rabbit", MeshKind::Rabbit}, {"fox", MeshKind::Fox},       {"deer", MeshKind::Deer},
+      {"ibex", MeshKind::Ibex},     {"sheep", MeshKind::Sheep},   {"bear", MeshKind::Bear},
+      {"moose", MeshKind::Moose},   {"pig", MeshKind::Pig}};
 };
 
 template <>

@@ -18,7 +18,8 @@ set(ENV{HOOFBEAT_DATA_DIR} "${DATA_DIR}")
 set(ENV{ASAN_OPTIONS} "exitcode=86:detect_leaks=1")
 set(ENV{UBSAN_OPTIONS} "exitcode=87:print_stacktrace=1")
 
-execute_process(COMMAND "${HOOFBEAT}" --headless --fast --script "${SCRIPT}"
+# One seed for every run, so a scenario with wandering animals plays the same each time.
+execute_process(COMMAND "${HOOFBEAT}" --headless --fast --seed 1 --script "${SCRIPT}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 set(problems "")

@@ -10,7 +10,7 @@ OBJECTIVES = [
     "Follow the markers and learn to ride.",
     "Choose your horse and give it a name.",
     "Whistle your horse over and stroke it.",
-    "Ride round the farm and explore the paddock.",
+    "Find the map and ride the loop to the gate.",
     "Collect all 10 checkpoints around the lake.",
     "Race your rival round the track and win.",
     "Emergency! Gallop back to the farm.",
@@ -25,7 +25,7 @@ OBJECTIVES = [
     "Your horse is restless: calm it down.",
     "Stroke your horse until it is happy.",
     "Hold on tight: the race starts on its own!",
-    "Emergency! Fetch help from the forest.",
+    "Emergency! Ride to the ranger's hut.",
     "Whistle your horse home and cuddle it.",
 ]
 
@@ -54,7 +54,7 @@ POSES = [
     (24, -14, 90),               # 16 the paddock
     (24, -14, 90),               # 17
     (_race[0] + 2.5, _race[1], _race_yaw),    # 18
-    (60, 40, 90),                # 19 towards the forest
+    (TRAIL[0][0], TRAIL[0][1], 0),            # 19 the forest trail, riding in for help
     (2, -12, 90),                # 20 by the paddock gate
 ]
 
@@ -104,8 +104,9 @@ def make_horse():
             obj("HeadCam", [{"class": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 500}],
                 position=[0, 2.45, 1.2], rotation=[8, 0, 0], active=False),
         ]),
-        # the trigger volume that meets checkpoints, zones and hurdles
-        obj("Sensor", [box_collider((1.0, 1.2, 1.6), trigger=True)], position=[0, 1.05, 0.2]),
+        # the trigger volume that meets checkpoints, zones and hurdles; it is the horse too, so an
+        # animal it reaches first (before the capsule, which then goes unreported) is hit
+        obj("Sensor", [box_collider((1.0, 1.2, 1.6), trigger=True)], tag="Player", position=[0, 1.05, 0.2]),
     ]
     x, z, yaw = POSES[0]
     return obj("Horse", comps, kids, tag="Player", position=v3(x, 0, z), rotation=[0, R(yaw), 0])

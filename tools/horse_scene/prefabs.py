@@ -122,3 +122,48 @@ PREFABS = {
     },
     "Crowd": {"layer": L_PROPS, "scale": [0.5, 0.9, 0.4], "components": [mesh("box", [0.8, 0.3, 0.3, 1])]},
 }
+
+
+# ---- wild animals ----
+# One prefab per kind. The game finds the health bar by position: child 3 of the animal (child 1
+# for an ibex), the fill image on child 0 of its child 0. A herd in a level file is an object whose
+# child 1 is the patrol group ("PatrolPoint" children) and whose other children are animals.
+def animal(kind, mesh_name, size, speed, radius, stride, model_scale=1.0, marker=(0.9, 0.35, 0.25, 1)):
+    w, h, l = size
+    bar = {"name": "HealthBar", "position": [0, R(h + 0.45), 0], "children": [
+        {"name": "Frame", "layer": L_PROPS, "scale": [0.9, 0.13, 0.03],
+         "components": [mesh("box", [0.1, 0.1, 0.1, 1]), {"class": "Image", "raycastTarget": False}],
+         "children": [
+             {"name": "Fill", "layer": L_PROPS, "scale": [0.94, 0.7, 1.0],
+              "components": [mesh("box", [0.9, 0.2, 0.16, 1]),
+                             {"class": "Image", "fillMethod": "Horizontal", "raycastTarget": False}]}]}]}
+    model = {"name": "Model", "scale": [model_scale] * 3,
+             "components": [{"class": "SkinnedMesh", "mesh": mesh_name, "castShadow": True, "strideScale": stride}]}
+    parts = [model, bar] if kind == "Ibex" else [model, {"name": "Head", "position": [0, R(h), R(l * 0.45)]},
+                                                 {"name": "Tail", "position": [0, R(h * 0.8), R(-l * 0.45)]}, bar]
+    return {
+        "components": [
+            # set-up finds the controller itself; the reference names it for the scene check
+            {"class": "EnemyScript", "AnimalTyp": kind, "Handler": ref("/GameManager")},
+            {"class": "Animator"},
+            {"class": "NavMeshAgent", "speed": speed, "acceleration": 8.0, "stoppingDistance": 0.4,
+             "radius": radius, "height": R(h)},
+            box_collider((w, h - 0.1, l), (0, h / 2 + 0.05, 0), trigger=True),
+            {"class": "MinimapMarker", "color": list(marker)},
+        ],
+        "children": parts,
+    }
+
+
+PREFABS.update({
+    "Rabbit": animal("Rabbit", "rabbit", (0.6, 0.7, 0.9), 4.5, 0.3, 3.2, model_scale=1.6),
+    "Fox": animal("Fox", "fox", (0.5, 0.8, 1.4), 4.5, 0.35, 2.2, model_scale=1.2),
+    "Deer": animal("Deer", "deer", (0.6, 1.6, 1.5), 5.0, 0.5, 1.3),
+    "Ibex": animal("Ibex", "ibex", (0.6, 1.3, 1.3), 3.5, 0.45, 1.5),
+    "Sheep": animal("Sheep", "sheep", (0.8, 0.95, 1.2), 1.6, 0.45, 1.8),
+    "Bear": animal("Bear", "bear", (0.9, 1.3, 2.0), 5.5, 0.6, 1.4, marker=(0.85, 0.1, 0.1, 1)),
+    "Moose": animal("Moose", "moose", (0.8, 2.3, 2.3), 3.0, 0.6, 1.0),
+    "Pig": animal("Pig", "pig", (0.7, 0.8, 1.3), 2.2, 0.4, 1.8),
+    # A patrol point of a herd; set-up hides its marker, so it only shows while editing.
+    "PatrolPoint": {"components": [mesh("cylinder", [1, 0.4, 0.1, 1])], "scale": [0.3, 0.05, 0.3]},
+})

@@ -1,5 +1,6 @@
 // hoofbeat_render_demo: shows what the front end draws, on its own, without the game.
-//   hoofbeat_render_demo [--size WxH] [--offscreen] [--gles] [--scene showcase|boxes|horses]
+//   hoofbeat_render_demo [--size WxH] [--offscreen] [--gles] [--scene showcase|boxes|horses|animals]
+//                        [--pose stand|walk|run|fight|dead]
 //                        [--frames N] [--time T] [--screenshot FILE] [--bench N] [--vsync] [--audio]
 // Interactive: Esc quits, F11 toggles full screen, M mutes, Space plays the coin sound.
 #include "frontend/audio.h"
@@ -207,6 +208,35 @@ void animateHorses(FrameScene& f, float t) {
   f.items[5].motion = f.items[4].motion;
 }
 
+// The eight wild animals side by side, seen from their left, all in one pose.
+void buildAnimals(FrameScene& f) {
+  f.camera.position = {-1.0f, 2.6f, 14.0f};
+  f.camera.target = {-1.0f, 0.8f, 0.0f};
+  f.camera.fovYDegrees = 50.0f;
+  DrawItem ground = item(MeshKind::Plane, at({0, 0, 0}, 0, {400, 1, 400}));
+  ground.texture = static_cast<uint16_t>(TextureKind::Grass);
+  ground.uvScale = {80, 80};
+  f.items.push_back(ground);
+  const MeshKind kinds[8] = {MeshKind::Rabbit, MeshKind::Fox,  MeshKind::Pig,   MeshKind::Sheep,
+                             MeshKind::Ibex,   MeshKind::Deer, MeshKind::Bear, MeshKind::Moose};
+  const float xs[8] = {-9.6f, -8.0f, -6.0f, -3.8f, -1.4f, 1.2f, 4.0f, 7.4f};
+  const float scales[8] = {1.6f, 1.2f, 1, 1, 1, 1, 1, 1};  // as the level files scale them
+  for (int i = 0; i < 8; ++i)
+    f.items.push_back(item(kinds[i], at({xs[i], 0, 0}, 90, glm::vec3(scales[i])), glm::vec4(1.0f), true));
+}
+
+void animateAnimals(FrameScene& f, float t, const std::string& pose) {
+  const float speed = pose == "walk" ? 1.2f : pose == "run" ? 5.0f : 0.0f;
+  for (size_t i = 1; i < f.items.size(); ++i) {
+    DrawItem& a = f.items[i];
+    a.motion.speed = speed;
+    float p = gaitStrideRate(speed) * 1.6f * t;
+    a.motion.gaitPhase = p - std::floor(p);
+    a.fightPhase = pose == "fight" ? t - std::floor(t) : -1.0f;
+    a.deathProgress = pose == "dead" ? std::min(1.0f, t / 0.6f) : 0.0f;
+  }
+}
+
 void buildUi(UiDrawList& ui, glm::ivec2 size, float t, int coins, float fps) {
   ui.clear();
   float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
@@ -255,7 +285,7 @@ void buildUi(UiDrawList& ui, glm::ivec2 size, float t, int coins, float fps) {
 int main(int argc, char** argv) {
   const auto started = Clock::now();
   CLI::App app{"Hoofbeat render demo"};
-  std::string sizeText = "1280x720", sceneName = "showcase", screenshot;
+  std::string sizeText = "1280x720", sceneName = "showcase", screenshot, pose = "walk";
   bool offscreen = false, gles = false, vsync = false, audioOn = false;
   int frames = 0, bench = 0;
   float startTime = 2.0f;
@@ -264,7 +294,9 @@ int main(int argc, char** argv) {
   app.add_flag("--gles", gles, "use an OpenGL ES 3.0 context");
   app.add_flag("--vsync", vsync, "wait for the display's refresh");
   app.add_flag("--audio", audioOn, "play the music");
-  app.add_option("--scene", sceneName, "showcase, boxes or horses")->check(CLI::IsMember({"showcase", "boxes", "horses"}));
+  app.add_option("--scene", sceneName, "showcase, boxes, horses or animals")
+      ->check(CLI::IsMember({"showcase", "boxes", "horses", "animals"}));
+  app.add_option("--pose", pose, "the animals' pose")->check(CLI::IsMember({"stand", "walk", "run", "fight", "dead"}));
   app.add_option("--frames", frames, "frames to draw, then quit (0: until closed)");
   app.add_option("--time", startTime, "scene time of the first frame, seconds");
   app.add_option("--screenshot", screenshot, "write the last frame to this PNG");
@@ -311,17 +343,19 @@ int main(int argc, char** argv) {
 
   Showcase show;
   FrameScene boxes;
-  bool isBoxes = sceneName == "boxes", isHorses = sceneName == "horses";
+  bool isBoxes = sceneName == "boxes", isHorses = sceneName == "horses", isAnimals = sceneName == "animals";
   if (isBoxes)
     boxes = makeBoxesScene();
   else if (isHorses)
     buildHorses(boxes);
+  else if (isAnimals)
+    buildAnimals(boxes);
   else
     buildShowcase(show, renderer);
   // Let the particles get going before the first frame a screenshot would catch.
   float t = startTime;
   const float dt = 1.0f / 60.0f;
-  if (!isBoxes && !isHorses)
+  if (!isBoxes && !isHorses && !isAnimals)
     for (float warm = 0.0f; warm < std::min(startTime, 3.0f); warm += 0.1f) renderer.particles().update(show.scene.emitters, 0.1f);
 
   UiDrawList ui;
@@ -347,11 +381,13 @@ int main(int argc, char** argv) {
       animateBoxesScene(boxes, t);
     } else if (isHorses) {
       animateHorses(boxes, t);
+    } else if (isAnimals) {
+      animateAnimals(boxes, t, pose);
     } else {
       animateShowcase(show, t, dt);
       scene = &show.scene;
     }
-    if (isHorses)
+    if (isHorses || isAnimals)
       ui.clear();
     else
       buildUi(ui, d, t, coins, fps);

@@ -38,7 +38,7 @@ TEST_F(GameplayTest, SetUpFillsDisplaysFromTheStore) {
   EXPECT_EQ(text(h.experienceText), "50 / 1000");
   EXPECT_FLOAT_EQ(fill(h.experienceBar), 0.05f);
   EXPECT_EQ(text(h.HorseName), "Star");
-  EXPECT_EQ(text(h.ObjectiveText), "Ride round the farm and explore the paddock.");
+  EXPECT_EQ(text(h.ObjectiveText), "Find the map and ride the loop to the gate.");
   EXPECT_FALSE(shown(sound(h.GPSound).object())) << "sound is off";
   EXPECT_FALSE(shown(h.GameplayButtons));
   EXPECT_TRUE(shown(h.ObjectiveDialog));

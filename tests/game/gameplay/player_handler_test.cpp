@@ -242,7 +242,9 @@ TEST_F(GameplayTest, NumberedMarkersAreIgnoredOutsideTheTutorial) {
   Object& marker = zone("Untagged", "1");
   touch(marker);
   EXPECT_TRUE(marker.activeSelf());
-  EXPECT_EQ(level(4).child(1)->childCount(), 0u) << "the ride has no tutorial parts to show";
+  // The tutorial's first step would show child 1 of the content: on this ride that is the route,
+  // which only the map reveals.
+  EXPECT_FALSE(level(4).child(1)->child(1)->activeSelf()) << "the route stays hidden";
 }
 
 TEST_F(GameplayTest, TutorialStepsGuideTheFirstRide) {
