@@ -1,5 +1,6 @@
 #include "game/care/horse_name.h"
 
+#include "game/object_access.h"
 #include "game/state/keys.h"
 #include "game/state/names.h"
 #include "platform/core/log.h"
@@ -10,10 +11,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "care";
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game/care/player_script.h"
 
+#include "game/object_access.h"
 #include "game/state/keys.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -11,14 +12,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "care";
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-}
-
-void setActive(Object* o, bool active) {
-  if (o) o->setActive(active);
-}
 
 void lock(const Ref<Button>& b) {
   if (Button* button = b.get()) button->interactable = false;

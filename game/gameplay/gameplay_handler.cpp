@@ -1,6 +1,7 @@
 // The level controller: set-up, objective acknowledgement, the run toggle and the level table.
 #include "game/gameplay/gameplay_handler.h"
 
+#include "game/object_access.h"
 #include "game/gameplay/physics_access.h"
 #include "game/state/keys.h"
 #include "platform/core/log.h"
@@ -18,20 +19,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "gameplay";
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-  else if (o.isSet()) log::warn(kTag, "an object the level controller switches is gone");
-}
-
-void setActive(Object* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-Object* childOf(const Ref<Object>& o, size_t index) {
-  Object* obj = o.get();
-  return obj ? obj->child(index) : nullptr;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // complete and fail dialogs, pause, and the rewarded videos.
 #include "game/gameplay/gameplay_handler.h"
 
+#include "game/object_access.h"
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
@@ -20,10 +21,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "gameplay";
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-}
 
 float ratio(float part, float whole) { return whole > 0.0f ? part / whole : 0.0f; }
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/player_handler.h"
 
+#include "game/object_access.h"
 #include "game/gameplay/joystick.h"
 #include "game/gameplay/physics_access.h"
 #include "game/state/keys.h"
@@ -17,14 +18,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "horse";
-
-void setActive(Object* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-Object* childOf(Object* o, size_t index) { return o ? o->child(index) : nullptr; }
-
-Object* childOf(const Ref<Object>& o, size_t index) { return childOf(o.get(), index); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/gameplay/race_zones.h"
 
+#include "game/object_access.h"
+
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/world/locomotion.h"
@@ -11,10 +13,6 @@ namespace hb {
 namespace {
 
 constexpr const char* kTag = "race";
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/gameplay/ride_guide.h"
 
+#include "game/object_access.h"
+
 #include "platform/core/engine_services.h"
 #include "platform/core/scene.h"
 #include "platform/time/clock.h"
@@ -20,10 +22,6 @@ bool isGoalTag(const std::string& tag) { return tag == "Complete" || tag == "END
 bool shown(const Ref<Object>& o) {
   Object* obj = o.get();
   return obj && obj->activeInHierarchy();
-}
-
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get(); obj && obj->activeSelf() != active) obj->setActive(active);
 }
 
 void placeDot(RectTransform* dot, glm::vec2 at, bool visible) {

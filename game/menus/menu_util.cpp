@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kTag = "menu";
 }
 
-void setActive(const Ref<Object>& o, bool active) {
-  if (Object* obj = o.get()) obj->setActive(active);
-  else if (o.isSet()) log::warn(kTag, "an object the menu switches is gone");
-}
-
 void setText(const Ref<Text>& t, std::string_view text) {
   if (Text* w = t.get()) w->text = std::string(text);
 }
@@ -29,11 +24,6 @@ void setText(const Ref<Text>& t, std::string_view text) {
 bool isActive(const Ref<Object>& o) {
   Object* obj = o.get();
   return obj && obj->activeInHierarchy();
-}
-
-Object* childOf(const Ref<Object>& o, size_t index) {
-  Object* obj = o.get();
-  return obj ? obj->child(index) : nullptr;
 }
 
 void setInteractable(Object* o, bool interactable) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the menus and the free ride share: switching optional objects and texts, stored
 // numbers that index a table, horse ownership, the cash totals on screen and countdown texts.
+#include "game/object_access.h"
 #include "game/state/keys.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
@@ -21,11 +22,11 @@ namespace hb::menus {
 inline constexpr int kHorseCount = 8;
 inline constexpr int kLevelCount = 20;
 
-// An unset reference is a scene that does without that object; a set one that is gone is logged.
-void setActive(const Ref<Object>& o, bool active);
+using hb::childOf;
+using hb::setActive;
+// An unset reference is a scene that does without that object.
 void setText(const Ref<Text>& t, std::string_view text);
 bool isActive(const Ref<Object>& o);
-Object* childOf(const Ref<Object>& o, size_t index);
 void setInteractable(Object* o, bool interactable);
 
 // A stored number that indexes a table: outside lo..hi it is logged and the key's default stands in.
