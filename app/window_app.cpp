@@ -29,7 +29,8 @@ struct WindowApp::Impl {
   fe::Renderer renderer;
   fe::Audio audio;
   fe::SoundView sound{audio};
-  fe::GlScreenshotService screenshots{window};
+  // The screenshot key's larger pictures draw the frame once more at their own size.
+  fe::GlScreenshotService screenshots{window, [this](glm::ivec2 size) { drawForCapture(size); }};
   fe::FrameScene frameScene;
   fe::UiDrawList ui;
   SDL_GameController* pad = nullptr;
@@ -145,20 +146,35 @@ struct WindowApp::Impl {
     }
   }
 
-  void draw(float dt) {
-    auto t0 = SteadyClock::now();
+  // The frame at `size` pixels, the UI laid out for that size, into the bound framebuffer.
+  void drawAt(glm::ivec2 size, float dt) {
     Engine& en = engine();
-    glm::vec2 d = drawable();
-    // The frame laid the UI out already; only a window that changed size since needs it again.
+    glm::vec2 d{static_cast<float>(std::max(size.x, 1)), static_cast<float>(std::max(size.y, 1))};
+    // The frame laid the UI out already; only a size that changed since needs it again.
     bool resized = en.ui.windowSize() != d;
     en.ui.setWindowSize(d);
     if (Scene* s = en.scene()) {
       if (resized) en.ui.layout(*s);
       fe::buildFrameScene(*s, frameScene);
-      sound.sync(*s, en.ads->blocksGame() || background);
     }
     fe::buildUi(en, d, ui);
-    renderer.render(frameScene, &ui, window.drawableSize(), dt);
+    renderer.render(frameScene, &ui, size, dt);
+  }
+
+  // A screenshot bigger than the screen: the same moment drawn again (particles do not move on),
+  // then the UI laid out for the window once more, as the game goes on with it.
+  void drawForCapture(glm::ivec2 size) {
+    drawAt(size, 0.0f);
+    Engine& en = engine();
+    en.ui.setWindowSize(drawable());
+    if (Scene* s = en.scene()) en.ui.layout(*s);
+  }
+
+  void draw(float dt) {
+    auto t0 = SteadyClock::now();
+    Engine& en = engine();
+    drawAt(window.drawableSize(), dt);
+    if (Scene* s = en.scene()) sound.sync(*s, en.ads->blocksGame() || background);
     window.swap();
     renderMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
   }

@@ -83,6 +83,7 @@ void registerGameClasses(Registry& r) {
   r.add<TextureChangeScript>("TextureChangeScript");
   r.add<FollowScript>("FollowScript");
   r.add<CameraMove>("CameraMove");
+  r.add<FlyCameraSwitch>("FlyCameraSwitch");
   r.add<ScreenShotScript>("ScreenShotScript");
 }
 

@@ -6,9 +6,15 @@
 #include "platform/scene/engine.h"
 #include "platform/services/screenshots.h"
 #include "platform/store/progress_store.h"
+#include "platform/world/components.h"
+#include "platform/world/locomotion.h"
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace hb {
 
@@ -35,6 +41,77 @@ void CameraMove::update() {
   object().setWorldPosition(p);
 }
 
+void FlyCameraSwitch::reflect(ClassBuilder<FlyCameraSwitch>& c) {
+  c.field("key", &FlyCameraSwitch::key)
+      .field("flyCamera", &FlyCameraSwitch::flyCamera)
+      .field("flying", &FlyCameraSwitch::flying)
+      .op("Toggle", &FlyCameraSwitch::Toggle);
+}
+
+void FlyCameraSwitch::update() {
+  if (engine().input.keyDown(key)) Toggle();
+}
+
+void FlyCameraSwitch::onDisable() {
+  if (flying) handBack();
+}
+
+void FlyCameraSwitch::Toggle() {
+  if (flying) {
+    handBack();
+    return;
+  }
+  Object* fly = flyCamera.get();
+  if (!fly) {
+    Scene* scene = object().scene();
+    const auto& moves = scene ? scene->each<CameraMove>() : std::vector<CameraMove*>{};
+    if (!moves.empty()) fly = &moves.front()->object();
+  }
+  if (!fly || !fly->get<CameraMove>()) {
+    log::warn("FlyCameraSwitch", "{}: no fly camera (an object with a CameraMove) to switch on", object().path());
+    return;
+  }
+  takeOver(*fly);
+}
+
+void FlyCameraSwitch::takeOver(Object& fly) {
+  Scene& scene = *object().scene();
+  // The flight starts from the view the player has.
+  if (Camera* view = viewingCamera(scene); view && &view->object() != &fly) {
+    const Object& from = view->object();
+    glm::vec3 forward = from.worldRotation() * glm::vec3(0, 0, 1);
+    CameraMove& move = *fly.get<CameraMove>();
+    move.Y = glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+    move.X = glm::degrees(std::atan2(-forward.x, forward.z));
+    fly.setWorldPosition(from.worldPosition());
+  }
+  rested_.clear();
+  for (Camera* c : scene.all<Camera>())
+    if (&c->object() != &fly && c->enabled()) {
+      rested_.emplace_back(static_cast<Component*>(c));
+      c->setEnabled(false);
+    }
+  for (AnimalInput* in : scene.all<AnimalInput>())
+    if (in->enabled()) {
+      rested_.emplace_back(static_cast<Component*>(in));
+      in->setEnabled(false);
+    }
+  flyCamera = &fly;
+  fly.setActive(true);
+  if (Camera* own = fly.get<Camera>()) own->setEnabled(true);
+  flying = true;
+  log::info("FlyCameraSwitch", "fly camera on ({} to switch off)", key);
+}
+
+void FlyCameraSwitch::handBack() {
+  flying = false;
+  if (Object* fly = flyCamera.get()) fly->setActive(false);
+  for (const Ref<Component>& r : rested_)
+    if (Component* c = r.get()) c->setEnabled(true);
+  rested_.clear();
+  log::info("FlyCameraSwitch", "fly camera off");
+}
+
 void ScreenShotScript::reflect(ClassBuilder<ScreenShotScript>& c) {
   c.field("imageName", &ScreenShotScript::imageName).field("resolutionX", &ScreenShotScript::resolutionX);
 }
@@ -44,13 +121,21 @@ void ScreenShotScript::start() { imageName = keys::get(*engine().store, keys::Im
 void ScreenShotScript::update() {
   EngineServices& e = engine();
   if (!e.input.keyDown("F")) return;
-  // The count goes on from the last shot, so no earlier picture is written over.
-  std::filesystem::path file = e.dataDir / fmt::format("Image{}.png", imageName + 1);
-  if (!e.screenshots || !e.screenshots->capture(file)) {
+  // The count goes on from the last shot; a picture already in the folder under the next number
+  // (the store was reset, or the folder copied in) is kept and the count moves past it.
+  int number = imageName + 1;
+  std::filesystem::path file;
+  for (int tries = 0;; ++tries, ++number) {
+    file = e.dataDir / fmt::format("Image{}.png", number);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || tries == kMaxSkipped) break;
+  }
+  if (resolutionX < 1) log::warn("screenshot", "resolutionX {} is no size: taken at the screen's size", resolutionX);
+  if (!e.screenshots || !e.screenshots->capture(file, std::max(resolutionX, 1))) {
     log::warn("screenshot", "{} could not be written", file.string());
     return;
   }
-  imageName += 1;
+  imageName = number;
   keys::set(*e.store, keys::ImageName, imageName);
   log::info("screenshot", "wrote {}", file.string());
 }

@@ -4,7 +4,7 @@
 
 namespace hb {
 
-bool NullScreenshotService::capture(const std::filesystem::path& png) {
+bool NullScreenshotService::capture(const std::filesystem::path& png, int /*scale*/) {
   log::info("screenshots", "no window to capture, {} not written", png.string());
   return false;
 }

@@ -2,6 +2,7 @@
 // their UI text is on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,23 @@ struct Picture {
   }
 };
 
+// The mean difference per channel between `big` shrunk by `factor` (each block averaged) and
+// `small`, 0..255; -1 when the sizes do not match.
+double meanDifferenceShrunk(const Picture& big, int factor, const Picture& small) {
+  if (big.w != small.w * factor || big.h != small.h * factor) return -1.0;
+  double total = 0.0;
+  for (int y = 0; y < small.h; ++y)
+    for (int x = 0; x < small.w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx)
+            sum += big.rgb[(static_cast<size_t>(y * factor + dy) * big.w + x * factor + dx) * 3 + c];
+        total += std::abs(sum / double(factor * factor) - small.rgb[(static_cast<size_t>(y) * small.w + x) * 3 + c]);
+      }
+  return total / (static_cast<double>(small.w) * small.h * 3);
+}
+
 TEST(GameScreens, BootScreenAndALevelAreDrawnWithTheirText) {
   fs::path dir = fs::temp_directory_path() / ("hoofbeat-screens-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -86,6 +104,43 @@ TEST(GameScreens, BootScreenAndALevelAreDrawnWithTheirText) {
   // The ride: a lit, fogged, textured world has thousands of colours; the HUD's texts are white.
   EXPECT_GT(level.distinctColours(), 2000u);
   EXPECT_GT(level.whiteIn(0.02f, 0.03f, 0.3f, 0.27f), 300) << "the health, stamina and experience texts";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The screenshot key in the real game, on the main menu: F writes the next ImageN.png in the data
+// folder at twice the window's size, and it is the window's picture, UI and all.
+TEST(GameScreens, TheScreenshotKeyWritesTwiceTheWindowSize) {
+  fs::path dir = fs::temp_directory_path() / ("hoofbeat-supersize-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path script = dir / "shot.hbs";
+  std::ofstream(script) << "wait 8.5\nexpect-scene \"MainMenu\"\n"
+                        << "screenshot \"" << (dir / "window.png").string() << "\"\n"
+                        << "key F\nquit\n";
+  std::string cmd = std::string("\"") + HOOFBEAT_BINARY + "\" --offscreen --fast --size 400x240 --data-dir \"" +
+                    (dir / "data").string() + "\" --script \"" + script.string() + "\" > \"" + (dir / "out.txt").string() +
+                    "\" 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  std::string log((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(rc, 0) << log;
+
+  Picture window, shot;
+  ASSERT_TRUE(window.load(dir / "window.png"));
+  ASSERT_TRUE(shot.load(dir / "data" / "Image1.png")) << log;
+  EXPECT_EQ(shot.w, 800);
+  EXPECT_EQ(shot.h, 480);
+  // The calendar greets a new player: its title in white, four times the pixels at twice the size.
+  int small = window.whiteIn(0.3f, 0.15f, 0.7f, 0.27f);
+  EXPECT_GT(small, 100) << "the DAILY REWARDS title";
+  EXPECT_GT(shot.whiteIn(0.3f, 0.15f, 0.7f, 0.27f), 3 * small);
+  double diff = meanDifferenceShrunk(shot, 2, window);
+  EXPECT_GE(diff, 0.0);
+  EXPECT_LT(diff, 6.0) << "shrunk back, the picture is the window's";
   fs::remove_all(dir);
 }
 

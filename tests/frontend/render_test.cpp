@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -360,7 +361,7 @@ TEST_F(Render, ScreenshotsAreThePictureAsPng) {
   renderer().render(scene, nullptr, kSize, 0.0f);
   GlScreenshotService service(gl_->window);
   ScreenshotService& shots = service;
-  ASSERT_TRUE(shots.capture(dir / "Image2.png")) << service.lastError();
+  ASSERT_TRUE(shots.capture(dir / "Image2.png", 1)) << service.lastError();
   gl_->window.swap();
   data = stbi_load((dir / "Image2.png").string().c_str(), &w, &h, &n, 4);
   ASSERT_NE(data, nullptr);
@@ -368,10 +369,51 @@ TEST_F(Render, ScreenshotsAreThePictureAsPng) {
   stbi_image_free(data);
   Window closed;
   GlScreenshotService none(closed);
-  EXPECT_FALSE(none.capture(dir / "Image3.png"));
+  EXPECT_FALSE(none.capture(dir / "Image3.png", 2));
   EXPECT_NE(none.lastError().find("no window"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "Image3.png"));
   std::filesystem::remove_all(dir);
+}
+
+// A bigger screenshot is the frame drawn again into a framebuffer of its own: twice the size,
+// the same picture, and the window's framebuffer in use again afterwards.
+TEST_F(Render, ABiggerScreenshotIsTheFrameDrawnAgainAtItsSize) {
+  FrameScene scene = smallScene();
+  Image frame = draw(scene);
+  auto dir = std::filesystem::temp_directory_path() / ("hb_frontend_big_" + std::to_string(::getpid()));
+  GlScreenshotService service(gl_->window, [&](glm::ivec2 size) { renderer().render(scene, nullptr, size, 0.0f); });
+  renderer().render(scene, nullptr, kSize, 0.0f);
+  ASSERT_TRUE(service.capture(dir / "Image1.png", 2)) << service.lastError();
+  EXPECT_EQ(renderer().readPixels(kSize).rgba, frame.rgba) << "the window's frame is untouched";
+  gl_->window.swap();
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load((dir / "Image1.png").string().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, 2 * kSize.x);
+  EXPECT_EQ(h, 2 * kSize.y);
+  if (w == 2 * kSize.x && h == 2 * kSize.y) {
+    double diff = 0.0;
+    for (int y = 0; y < kSize.y; ++y)
+      for (int x = 0; x < kSize.x; ++x)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int d = 0; d < 4; ++d) sum += data[((static_cast<size_t>(2 * y + d / 2)) * w + 2 * x + d % 2) * 3 + c];
+          diff += std::abs(sum / 4.0 - frame.pixel(x, y)[c]);
+        }
+    EXPECT_LT(diff / (static_cast<double>(kSize.x) * kSize.y * 3), 6.0) << "shrunk back it is the window's picture";
+  }
+  stbi_image_free(data);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ShotScale, TheLargestWholeMultipleWithinTheLimit) {
+  struct Case {
+    glm::ivec2 screen;
+    int wanted, maxSide, scale;
+  };
+  for (const Case& c : {Case{{1200, 540}, 2, 8192, 2}, Case{{2400, 1080}, 4, 8192, 3}, Case{{4096, 100}, 2, 8192, 2},
+                        Case{{4097, 100}, 2, 8192, 1}, Case{{100, 100}, 0, 8192, 1}, Case{{100, 100}, -3, 8192, 1}})
+    EXPECT_EQ(fitShotScale(c.screen, c.wanted, c.maxSide), c.scale) << c.screen.x << "x" << c.screen.y << " at " << c.wanted;
 }
 
 // The same shaders on an OpenGL ES 3.0 context: what a phone runs.

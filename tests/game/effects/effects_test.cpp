@@ -13,7 +13,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 namespace hb::test {
 namespace {
@@ -23,8 +26,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 class RecordingScreenshots final : public ScreenshotService {
  public:
   std::vector<std::filesystem::path> files;
-  bool capture(const std::filesystem::path& png) override {
+  std::vector<int> scales;
+  bool capture(const std::filesystem::path& png, int scale) override {
     files.push_back(png);
+    scales.push_back(scale);
     return true;
   }
 };
@@ -252,23 +257,47 @@ TEST_F(EffectsTest, TheWaterEventCallsEverySubscriberOnceAFramePerRaiser) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(EffectsTest, TheScreenshotKeyWritesNumberedFilesInTheDataFolder) {
+TEST_F(EffectsTest, TheScreenshotKeyWritesNumberedFilesAtItsSizeAndKeepsEarlierPictures) {
   RecordingScreenshots shots;
   engine.screenshots = &shots;
-  engine.dataDir = "/data";
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("hb_shots_{}", ::getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "Image6.png") << "a picture from before the store was reset";
+  engine.dataDir = dir;
   keys::set(*store, keys::ImageName, 4);
-  open([](Object& root) { root.addChild("Dev").add<ScreenShotScript>(); });
-  for (int press = 0; press < 2; ++press) {
+  open([](Object& root) { root.addChild("Dev").add<ScreenShotScript>().resolutionX = 3; });
+  auto press = [&] {
     engine.input.setKey("F", true);
     engine.frame(kFrame);
     engine.frame(kFrame);  // held: one shot per press
     engine.input.setKey("F", false);
     engine.frame(kFrame);
-  }
+  };
+  press();
+  press();
   ASSERT_EQ(shots.files.size(), 2u);
-  EXPECT_EQ(shots.files[0], std::filesystem::path("/data/Image5.png"));
-  EXPECT_EQ(shots.files[1], std::filesystem::path("/data/Image6.png"));
-  EXPECT_EQ(keys::get(*store, keys::ImageName), 6);
+  EXPECT_EQ(shots.files[0], dir / "Image5.png");
+  EXPECT_EQ(shots.files[1], dir / "Image7.png") << "Image6.png is there already";
+  EXPECT_EQ(shots.scales, (std::vector<int>{3, 3}));
+  EXPECT_EQ(keys::get(*store, keys::ImageName), 7);
+
+  obj("/Root/Dev").get<ScreenShotScript>()->resolutionX = 0;
+  press();
+  EXPECT_EQ(shots.scales.back(), 1) << "no size at all is the screen's size";
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(EffectsTest, WithoutAWindowTheScreenshotKeyWritesNothingAndKeepsTheCount) {
+  keys::set(*store, keys::ImageName, 2);
+  engine.dataDir = std::filesystem::temp_directory_path() / fmt::format("hb_noshots_{}", ::getpid());
+  open([](Object& root) { root.addChild("Dev").add<ScreenShotScript>(); });
+  engine.input.setKey("F", true);
+  engine.frame(kFrame);
+  engine.input.setKey("F", false);
+  EXPECT_EQ(keys::get(*store, keys::ImageName), 2);
+  EXPECT_FALSE(std::filesystem::exists(engine.dataDir / "Image3.png"));
+  EXPECT_TRUE(log.contains("Image3.png could not be written"));
 }
 
 TEST_F(EffectsTest, TheFlyCameraTurnsWithThePointerAndFliesWithTheMoveKeys) {

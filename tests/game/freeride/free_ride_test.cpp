@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -209,6 +210,44 @@ TEST_F(FreeRideTest, LeavingWithAFingerOnTheStickStopsCountingDistance) {
   ride().HomeBtnClicked();
   engine.frame(kFrame);
   EXPECT_FALSE(SimpleJoystick::IsDis);
+}
+
+// The developer's fly camera: F2 takes over from the ride camera where it is looking, the move
+// keys fly it and not the horse, and F2 again hands the view and the horse back.
+TEST_F(FreeRideTest, TheFlyCameraKeyTakesOverTheViewAndHandsItBack) {
+  open();
+  ride().ObjectiveOkBtnClicked();
+  frames(3);
+  Scene& scene = *engine.scene();
+  Object& rideCamera = obj("/Main Camera");
+  Object& fly = obj("/DevCamera");
+  ASSERT_EQ(&viewingCamera(scene)->object(), &rideCamera);
+  auto press = [&] {
+    engine.input.setKey("F2", true);
+    engine.frame(kFrame);
+    engine.input.setKey("F2", false);
+    engine.frame(kFrame);
+  };
+  auto forward = [](const Object& o) { return o.worldRotation() * glm::vec3(0, 0, 1); };
+
+  press();
+  ASSERT_EQ(&viewingCamera(scene)->object(), &fly);
+  EXPECT_LT(glm::distance(fly.worldPosition(), rideCamera.worldPosition()), 0.5f) << "it starts at the rider's view";
+  EXPECT_GT(glm::dot(forward(fly), forward(rideCamera)), 0.99f) << "looking the same way";
+  glm::vec3 horseAt = obj("/Horse").worldPosition();
+  glm::vec3 flyAt = fly.worldPosition();
+  glm::vec3 flyForward = forward(fly);
+  engine.input.setDeviceAxis("Vertical", 1.0f);
+  frames(60);
+  EXPECT_NEAR(glm::dot(fly.worldPosition() - flyAt, flyForward), 20.0f, 1.0f) << "20 units a second forward";
+  EXPECT_LT(glm::distance(obj("/Horse").worldPosition(), horseAt), 0.2f) << "the horse stands while the camera flies";
+
+  press();
+  EXPECT_EQ(&viewingCamera(scene)->object(), &rideCamera);
+  EXPECT_FALSE(fly.activeSelf());
+  frames(60);
+  EXPECT_GT(glm::distance(obj("/Horse").worldPosition(), horseAt), 1.0f) << "the move keys ride the horse again";
+  engine.input.setDeviceAxis("Vertical", 0.0f);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(XdgOpener, MissingOpenerIsAFailureNotACrash) {
 TEST(Screenshots, HeadlessWritesNothing) {
   fs::path png = fs::path(::testing::TempDir()) / ("hb_shot_" + std::to_string(getpid()) + ".png");
   NullScreenshotService shots;
-  EXPECT_FALSE(shots.capture(png));
+  EXPECT_FALSE(shots.capture(png, 2));
   EXPECT_FALSE(fs::exists(png));
 }
 
