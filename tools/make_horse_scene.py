@@ -54,7 +54,12 @@ def make_scene():
         make_game_manager(),
         # the daily quests count the ride's distance and are told of its kills
         obj("Quests", [{"class": "DailyQuestScript"}]),
-        obj("DevTools", [{"class": "ScreenShotScript"}]),
+        # the screenshot key, and F2 for the developer's fly camera
+        obj("DevTools", [{"class": "ScreenShotScript"}, {"class": "FlyCameraSwitch", "flyCamera": ref("/DevCamera")}]),
+        obj("DevCamera", [
+            {"class": "Camera", "isMain": True, "fieldOfView": 60, "nearClip": 0.3, "farClip": 650},
+            {"class": "CameraMove"},
+        ], active=False, position=v3(x, 6, z - 10)),
         obj("Main Camera", [
             {"class": "Camera", "isMain": True, "fieldOfView": 60, "nearClip": 0.3, "farClip": 650},
             {"class": "OrbitCameraRig", "Follow": ref("/Horse/CameraTarget"), "LookAt": ref("/Horse/CameraTarget"),
