@@ -406,6 +406,22 @@ TEST_F(Render, ABiggerScreenshotIsTheFrameDrawnAgainAtItsSize) {
   std::filesystem::remove_all(dir);
 }
 
+// A framebuffer the driver cannot make: nothing is drawn, the error says why, and the window's
+// framebuffer is still the one in use.
+TEST_F(Render, AFramebufferTooBigForTheDriverDrawsNothing) {
+  FrameScene scene = smallScene();
+  Image frame = draw(scene);
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &most);
+  bool drawn = false;
+  std::string error;
+  Image big = drawOffscreen({most + 1, 16}, [&](glm::ivec2) { drawn = true; }, error);
+  EXPECT_TRUE(big.rgba.empty());
+  EXPECT_FALSE(drawn);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(draw(scene).rgba, frame.rgba);
+}
+
 TEST(ShotScale, TheLargestWholeMultipleWithinTheLimit) {
   struct Case {
     glm::ivec2 screen;
