@@ -94,6 +94,13 @@ std::string FreeRideMode::horseName(int horse) const {
 
 void FreeRideMode::showCash() { menus::setText(cashText, fmt::format("{}", keys::get(*engine().store, keys::Cash))); }
 
+void FreeRideMode::AddExperience(float h) { awardExperience(*engine().store, h); }
+
+void FreeRideMode::AddCash(int Val) {
+  keys::add(*engine().store, keys::Cash, Val);
+  showCash();
+}
+
 void FreeRideMode::start() {
   EngineServices& e = engine();
   ProgressStore& s = *e.store;

@@ -3,6 +3,11 @@
 // objective, rides until the countdown runs out, and sees an end dialog naming the horse. A small
 // shop for that one horse lets the player buy it or, once owned, take it into the levels. Home
 // returns to the main menu; leaving returns to whichever shop the ride was started from.
+//
+// The open country has herds to hunt: a kill pays cash and experience and counts like a kill in
+// the levels. The free ride has no health or stamina to keep, so those rewards and the animals'
+// blows change nothing here.
+#include "game/gameplay/hunt_host.h"
 #include "game/menus/horse_purchase.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -15,7 +20,7 @@
 
 namespace hb {
 
-class FreeRideMode : public Component {
+class FreeRideMode : public HuntHost {
  public:
   int currentBus = 1;
   bool isGameStart = false;
@@ -71,6 +76,14 @@ class FreeRideMode : public Component {
   void SelectButtonClicked();
   void LoadLevel();
   void Adcall() {}
+
+  bool rideOn() const override { return isGameStart; }
+  Object* horse() const override { return Player.get(); }
+  void AddHealth(float) override {}
+  void AddStamina(float) override {}
+  void AddExperience(float h) override;
+  void AddCash(int Val) override;
+  void DamageCall(float) override {}
 
   void showCash();
   std::string horseName(int horse) const;

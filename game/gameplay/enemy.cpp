@@ -1,5 +1,6 @@
 #include "game/gameplay/enemy.h"
 
+#include "game/effects/ambient.h"
 #include "game/state/keys.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -71,8 +72,8 @@ void EnemyScript::onEnable() {
   killed_ = false;
   swing_ = 0.0f;
   Scene* scene = self.scene();
-  Handler = scene ? scene->single<GameplayHandlerScript>() : nullptr;
-  Player = Handler.get() ? Handler.get()->Player : Ref<Object>();
+  Handler = scene ? scene->single<HuntHost>() : nullptr;
+  Player = Handler.get() ? Handler.get()->horse() : nullptr;
 
   // A missing bar only costs the display: the animal still lives and dies by its health.
   Object* holder = childAt(&self, AnimalTyp == AnimalType::Ibex ? 1 : 3);
@@ -84,6 +85,11 @@ void EnemyScript::onEnable() {
   if (Object* group = PointsObject.get())
     for (auto& p : group->children()) Points.emplace_back(p.get());
   drawPoint();
+  // Brought back after a kill, it walks out from its patrol rather than rising where it fell.
+  if (removed_) {
+    removed_ = false;
+    if (Object* p = point()) self.setWorldPosition(p->worldPosition());
+  }
 
   const animals::Kind& kind = animals::kindOf(AnimalTyp);
   self.setTag(std::string(kind.tag));
@@ -95,6 +101,8 @@ void EnemyScript::onEnable() {
   setFlag("Fighting", false);
   if (Image* bar = HealthBar.get()) bar->setFillAmount(1.0f);
   if (auto* box = self.get<BoxCollider>()) box->setEnabled(true);
+  // Whole again, it shows on the minimap again.
+  if (auto* marker = self.get<MinimapMarker>()) marker->setEnabled(true);
   HidePoints();
 }
 
@@ -120,8 +128,8 @@ void EnemyScript::update() {
     swing_ = 0.0f;
     return;
   }
-  GameplayHandlerScript* h = Handler.get();
-  if (!h || !h->isGameStart) return;
+  HuntHost* h = Handler.get();
+  if (!h || !h->rideOn()) return;
   float before = swing_;
   swing_ += engine().clock.deltaTime;
   // One blow at the hit moment of every swing.
@@ -134,8 +142,8 @@ void EnemyScript::update() {
 }
 
 void EnemyScript::UpdateMovement() {
-  GameplayHandlerScript* h = Handler.get();
-  if (!h || !h->isGameStart) return;
+  HuntHost* h = Handler.get();
+  if (!h || !h->rideOn()) return;
   // A dead animal lies where it fell until it is taken away.
   if (killed_) return;
   Object* horse = Player.get();
@@ -229,7 +237,7 @@ void EnemyScript::kill() {
   stop();
   if (auto* box = self.get<BoxCollider>()) box->setEnabled(false);
 
-  if (GameplayHandlerScript* h = Handler.get()) {
+  if (HuntHost* h = Handler.get()) {
     h->AddHealth(20.0f);
     h->AddStamina(5.0f);
     h->AddExperience(50.0f);
@@ -250,15 +258,24 @@ void EnemyScript::kill() {
 
 void EnemyScript::Damage() {
   if (killed_) return;
-  GameplayHandlerScript* h = Handler.get();
-  if (h && h->isGameStart) {
+  HuntHost* h = Handler.get();
+  if (h && h->rideOn()) {
     h->DamageCall(AttackPower);
   } else {
     setFlag("Attack", false);
   }
 }
 
-void EnemyScript::EnemyFalse() { object().setActive(false); }
+void EnemyScript::EnemyFalse() {
+  Object& self = object();
+  removed_ = true;
+  self.setActive(false);
+  // A herd that keeps a steady supply brings back its child 0 through its "show again": its wait
+  // starts now that the animal is gone.
+  Object* herd = self.parent();
+  if (herd && herd->childCount() > 0 && herd->child(0) == &self)
+    if (auto* again = herd->get<AgainActiveScript>()) again->setEnabled(true);
+}
 
 // ---- helpers -------------------------------------------------------------------------------
 

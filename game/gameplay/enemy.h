@@ -2,15 +2,17 @@
 // A wild animal. It wanders between the patrol points of its group while the horse is near, a
 // bear charges the horse, and every kind but the rabbit stands and fights when the horse comes
 // very close. The horse hurts it by touching it (a "SkillCollider" kills it at once); a killed
-// animal pays the horse through the level controller, is counted in the store and disappears 2 s
-// later.
+// animal pays the horse through the ride it lives in (the level controller or the free ride), is
+// counted in the store and disappears 2 s later. Where its herd carries an AgainActiveScript and
+// the animal is the herd's child 0, that "show again" brings it back later at one of its patrol
+// points, whole, on the minimap and ready to be hunted and counted again.
 //
 // Layout it relies on (children counted from 0): child 3 of the animal (child 1 for an ibex)
 // holds the health bar, whose child 0's child 0 carries the fill image; child 1 of the animal's
 // parent is the patrol group, each of its children one point. Beside this component the animal
 // carries an Animator, a NavMeshAgent, a BoxCollider (its hit volume, a trigger) and a
 // MinimapMarker.
-#include "game/gameplay/gameplay_handler.h"
+#include "game/gameplay/hunt_host.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -53,7 +55,7 @@ inline constexpr float kHitMoment = 0.5f;
 class EnemyScript : public Component {
  public:
   AnimalType AnimalTyp = AnimalType::Rabbit;
-  Ref<GameplayHandlerScript> Handler;
+  Ref<HuntHost> Handler;
   Ref<Object> Player;
   Ref<Image> HealthBar;
   float health = 100.0f;
@@ -88,6 +90,7 @@ class EnemyScript : public Component {
   void kill();
 
   bool killed_ = false;
+  bool removed_ = false;  // taken away after a kill: shown again, it comes back at its patrol
   bool fighting_ = false;
   float swing_ = 0.0f;  // seconds into the current fight
 };

@@ -10,6 +10,7 @@
 // level; in a level object child 0 is the intro, child 1 the interactive content, child 2 the
 // second stage, child 4 the ramp finale. `Player` child 0 is the AI driver, child 6 the camera
 // target. `buttons` child 1 is hidden on levels with a second dialog.
+#include "game/gameplay/hunt_host.h"
 #include "game/gameplay/level_definition.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -32,7 +33,7 @@ int levelToPlay(int stored);
 
 }  // namespace gameplay
 
-class GameplayHandlerScript : public Component {
+class GameplayHandlerScript : public HuntHost {
  public:
   float health = 0.0f;
   float currenthealth = 0.0f;
@@ -131,12 +132,15 @@ class GameplayHandlerScript : public Component {
   void GACall();
 
   // ---- vitals, rewards and the outcome (gameplay_outcome.cpp) ----
-  void AddHealth(float h);
-  void DamageCall(float h);
+  // Animals meet the horse once the objective is acknowledged.
+  bool rideOn() const override { return isGameStart; }
+  Object* horse() const override { return Player.get(); }
+  void AddHealth(float h) override;
+  void DamageCall(float h) override;
   void DamageEffectCall();
-  void AddStamina(float s);
-  void AddExperience(float h);
-  void AddCash(int Val);
+  void AddStamina(float s) override;
+  void AddExperience(float h) override;
+  void AddCash(int Val) override;
   void Comp();
   void GameComplete();
   void GameFail();

@@ -75,19 +75,10 @@ void GameplayHandlerScript::lateUpdate() {
 
 void GameplayHandlerScript::AddExperience(float h) {
   ProgressStore& store = *engine().store;
-  float total = keys::get(store, keys::TotalExperience);
-  Experience = keys::get(store, keys::Experience);
-  // The player level rises on the first award after the total was reached; that award itself
-  // is spent on the level.
-  if (Experience >= total) {
-    keys::add(store, keys::PlayerLevel, 1);
-    Experience = 0.0f;
-  } else {
-    Experience += h;
-  }
+  Experience = awardExperience(store, h);
+  const float total = keys::get(store, keys::TotalExperience);
   if (Image* bar = experienceBar.get()) bar->setFillAmount(total > 0.0f ? Experience / total : 1.0f);
   if (Text* shown = experienceText.get()) shown->text = fmt::format("{} / {}", Experience, total);
-  keys::set(store, keys::Experience, Experience);
 }
 
 void GameplayHandlerScript::showCash(int cash) {

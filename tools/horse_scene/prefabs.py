@@ -128,7 +128,21 @@ PREFABS = {
 # One prefab per kind. The game finds the health bar by position: child 3 of the animal (child 1
 # for an ibex), the fill image on child 0 of its child 0. A herd in a level file is an object whose
 # child 1 is the patrol group ("PatrolPoint" children) and whose other children are animals.
-def animal(kind, mesh_name, size, speed, radius, stride, model_scale=1.0, marker=(0.9, 0.35, 0.25, 1)):
+# Each kind's dot on the minimap: the dangerous ones (bear, moose) in strong red and magenta,
+# the grazing and small kinds in calmer colours of their own.
+MARKER_COLORS = {
+    "Rabbit": (0.8, 0.7, 0.48, 1),
+    "Fox": (0.95, 0.62, 0.32, 1),
+    "Deer": (0.56, 0.8, 0.46, 1),
+    "Ibex": (0.56, 0.72, 0.92, 1),
+    "Sheep": (0.96, 0.96, 0.96, 1),
+    "Bear": (0.92, 0.06, 0.06, 1),
+    "Moose": (0.86, 0.08, 0.78, 1),
+    "Pig": (0.98, 0.68, 0.76, 1),
+}
+
+
+def animal(kind, mesh_name, size, speed, radius, stride, model_scale=1.0):
     w, h, l = size
     bar = {"name": "HealthBar", "position": [0, R(h + 0.45), 0], "children": [
         {"name": "Frame", "layer": L_PROPS, "scale": [0.9, 0.13, 0.03],
@@ -146,10 +160,11 @@ def animal(kind, mesh_name, size, speed, radius, stride, model_scale=1.0, marker
             # set-up finds the controller itself; the reference names it for the scene check
             {"class": "EnemyScript", "AnimalTyp": kind, "Handler": ref("/GameManager")},
             {"class": "Animator"},
+            # the animal turns itself towards what it heads for or fights
             {"class": "NavMeshAgent", "speed": speed, "acceleration": 8.0, "stoppingDistance": 0.4,
-             "radius": radius, "height": R(h)},
+             "radius": radius, "height": R(h), "updateRotation": False},
             box_collider((w, h - 0.1, l), (0, h / 2 + 0.05, 0), trigger=True),
-            {"class": "MinimapMarker", "color": list(marker)},
+            {"class": "MinimapMarker", "color": list(MARKER_COLORS[kind])},
         ],
         "children": parts,
     }
@@ -161,7 +176,7 @@ PREFABS.update({
     "Deer": animal("Deer", "deer", (0.6, 1.6, 1.5), 5.0, 0.5, 1.3),
     "Ibex": animal("Ibex", "ibex", (0.6, 1.3, 1.3), 3.5, 0.45, 1.5),
     "Sheep": animal("Sheep", "sheep", (0.8, 0.95, 1.2), 1.6, 0.45, 1.8),
-    "Bear": animal("Bear", "bear", (0.9, 1.3, 2.0), 5.5, 0.6, 1.4, marker=(0.85, 0.1, 0.1, 1)),
+    "Bear": animal("Bear", "bear", (0.9, 1.3, 2.0), 5.5, 0.6, 1.4),
     "Moose": animal("Moose", "moose", (0.8, 2.3, 2.3), 3.0, 0.6, 1.0),
     "Pig": animal("Pig", "pig", (0.7, 0.8, 1.3), 2.2, 0.4, 1.8),
     # A patrol point of a herd; set-up hides its marker, so it only shows while editing.

@@ -1,5 +1,8 @@
 // The free ride on its real scene file: the countdown, the ride's own shop and the ways out.
+#include "game/effects/ambient.h"
 #include "game/freeride/free_ride.h"
+#include "game/gameplay/enemy.h"
+#include "game/menus/daily_quests.h"
 #include "game/gameplay/joystick.h"
 #include "game/game_classes.h"
 #include "game/state/keys.h"
@@ -10,6 +13,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/ui/widgets.h"
 #include "platform/world/components.h"
+#include "platform/nav/nav_components.h"
 #include "platform/world/locomotion.h"
 #include "support/log_capture.h"
 
@@ -17,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace hb::test {
@@ -248,6 +253,76 @@ TEST_F(FreeRideTest, TheFlyCameraKeyTakesOverTheViewAndHandsItBack) {
   frames(60);
   EXPECT_GT(glm::distance(obj("/Horse").worldPosition(), horseAt), 1.0f) << "the move keys ride the horse again";
   engine.input.setDeviceAxis("Vertical", 0.0f);
+}
+
+}  // namespace
+}  // namespace hb::test
+
+namespace hb::test {
+namespace {
+
+// The open country's herds: where they graze, what a hunt there pays and counts, and the animal
+// its herd brings back for the next hunt.
+TEST_F(FreeRideTest, HerdsGrazeAwayFromTheStartAndEachAnimalIsBroughtBackByItsHerd) {
+  open();
+  ride().ObjectiveOkBtnClicked();
+  frames(2);
+  std::set<AnimalType> kinds;
+  for (EnemyScript* e : engine.scene()->all<EnemyScript>()) {
+    Object& a = e->object();
+    SCOPED_TRACE(a.path());
+    kinds.insert(e->AnimalTyp);
+    EXPECT_EQ(e->Handler.get(), &ride());
+    EXPECT_EQ(e->Player.get(), &obj("/Horse"));
+    Object& herd = *a.parent();
+    EXPECT_EQ(herd.child(0), &a) << "its herd shows its child 0 again";
+    ASSERT_NE(herd.get<AgainActiveScript>(), nullptr);
+    EXPECT_FALSE(herd.get<AgainActiveScript>()->enabled()) << "armed by the animal's removal, not at the start";
+    EXPECT_FALSE(e->Points.empty());
+    // Out in the country: clear of the start and the stable yard beside it.
+    EXPECT_GT(glm::length(a.worldPosition()), 25.0f);
+    EXPECT_TRUE(a.get<NavMeshAgent>()->onMesh());
+  }
+  EXPECT_EQ(kinds, (std::set<AnimalType>{AnimalType::Deer, AnimalType::Ibex, AnimalType::Sheep, AnimalType::Moose}));
+}
+
+TEST_F(FreeRideTest, AHuntPaysCountsForTheDailyQuestsAndTheAnimalComesBackToBeHuntedAgain) {
+  set(keys::Cash, 100);
+  open();
+  ride().ObjectiveOkBtnClicked();
+  EnemyScript* deer = nullptr;
+  for (EnemyScript* e : engine.scene()->all<EnemyScript>())
+    if (e->AnimalTyp == AnimalType::Deer) deer = deer ? deer : e;
+  ASSERT_NE(deer, nullptr);
+  DailyQuestScript& quests = *engine.scene()->single<DailyQuestScript>();
+  quests.CurrentTask4 = -1;
+  Object& sensor = obj("/Horse/Sensor");
+  auto touch = [&] {
+    TriggerInfo info;
+    info.other = &sensor;
+    info.tag = sensor.tag();
+    deer->onTriggerEnter(info);
+  };
+  touch();
+  touch();
+  ASSERT_TRUE(deer->dead());
+  EXPECT_EQ(stored(keys::DeerKilled), 1);
+  EXPECT_EQ(stored(keys::HuntedAnimals), 1);
+  EXPECT_EQ(stored(keys::Cash), 150);
+  EXPECT_EQ(text("/Canvas/HUD/CashBox/Cash"), "150");
+  EXPECT_EQ(keys::get(*store, keys::Experience), 50.0f);
+  EXPECT_EQ(quests.CurrentTask4, 1) << "the daily hunts looked at the kill";
+
+  frames(130);  // 2.17 s
+  EXPECT_FALSE(deer->object().activeSelf());
+  frames(60 * 19);
+  ASSERT_TRUE(deer->object().activeSelf()) << "back within 19 s of its removal";
+  EXPECT_FALSE(deer->dead());
+  EXPECT_EQ(deer->health, 100.0f);
+  touch();
+  touch();
+  EXPECT_EQ(stored(keys::DeerKilled), 2);
+  EXPECT_EQ(stored(keys::Cash), 200);
 }
 
 }  // namespace

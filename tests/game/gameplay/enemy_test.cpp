@@ -1,5 +1,7 @@
 // Wild animals: the kinds, how near the horse must come before they wander, charge and fight,
-// hits and kills, what a kill pays and counts, and a dead animal's last two seconds.
+// hits and kills, what a kill pays and counts, a dead animal's last two seconds and a herd that
+// brings its animal back.
+#include "game/effects/ambient.h"
 #include "game/gameplay/enemy.h"
 #include "game/menus/daily_quests.h"
 #include "gameplay_fixture.h"
@@ -11,10 +13,12 @@ namespace {
 class EnemyTest : public GameplayTest {
  protected:
   // An animal at the origin in a herd of its own: child 1 of the herd holds `points` patrol points
-  // 20 m away; the bar sits where the kind looks for it unless `withBar` is false.
-  EnemyScript& animal(AnimalType kind, int points = 2, bool withBar = true) {
+  // 20 m away; the bar sits where the kind looks for it unless `withBar` is false. A herd that
+  // `showsAgain` carries a "show again", armed by nothing until its animal is taken away.
+  EnemyScript& animal(AnimalType kind, int points = 2, bool withBar = true, bool showsAgain = false) {
     Object& herd = zones_->addChild("Herd");
     herd.setActive(false);
+    if (showsAgain) herd.add<AgainActiveScript>().setEnabled(false);
     Object& a = herd.addChild("Animal");
     a.add<Animator>();
     a.add<NavMeshAgent>();
@@ -120,14 +124,54 @@ TEST_F(EnemyTest, AKillPaysHealthStaminaExperienceAndCashAndTheAnimalGoesTwoSeco
   runTo(2.05);
   EXPECT_FALSE(e.object().activeSelf());
 
-  // Shown again it is whole, but keeps its marker off.
+  // Shown again it is whole, back on the minimap, and walks out from one of its patrol points.
   e.object().setActive(true);
   EXPECT_FALSE(e.dead());
   EXPECT_EQ(e.health, 100.0f);
   EXPECT_FALSE(flag(e, "Dead"));
   EXPECT_TRUE(e.object().get<BoxCollider>()->enabled());
   EXPECT_EQ(e.HealthBar.get()->fillAmount(), 1.0f);
-  EXPECT_FALSE(e.object().get<MinimapMarker>()->enabled());
+  EXPECT_TRUE(e.object().get<MinimapMarker>()->enabled());
+  const glm::vec3 at = e.object().worldPosition(), point = e.Points[static_cast<size_t>(e.currentPoint)].get()->worldPosition();
+  EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(point.x, point.z)), 0.3f);
+}
+
+TEST_F(EnemyTest, AHerdBringsAKilledAnimalBackWholeAfterItsWaitAndItCountsAgain) {
+  play(4);
+  EnemyScript& fox = animal(AnimalType::Fox, 2, true, true);
+  horseAt({0, 0, 1});  // close enough to fight
+  hit(fox, "Player");
+  hit(fox, "Player");
+  ASSERT_TRUE(fox.dead());
+  EXPECT_EQ(stored(keys::FoxKilled), 1);
+  const float health = handler().currenthealth;
+  mark();
+  runTo(2.05);
+  EXPECT_FALSE(fox.object().activeSelf());
+  EXPECT_EQ(handler().currenthealth, health) << "a dead animal deals no blows";
+  horseAt({0, 0, -60});
+
+  for (int round = 2; round <= 3; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    runTo(2.0 + 14.9);
+    EXPECT_FALSE(fox.object().activeSelf()) << "the herd waits 15 s at least";
+    runTo(2.0 + 19.05);
+    ASSERT_TRUE(fox.object().activeSelf()) << "and 19 s at most";
+    EXPECT_FALSE(fox.dead());
+    EXPECT_EQ(fox.health, 100.0f);
+    EXPECT_EQ(fox.HealthBar.get()->fillAmount(), 1.0f);
+    EXPECT_TRUE(fox.object().get<BoxCollider>()->enabled());
+    EXPECT_TRUE(fox.object().get<MinimapMarker>()->enabled());
+    EXPECT_GE(fox.object().worldPosition().x, 19.0f) << "back at its patrol, not where it fell";
+    EXPECT_FALSE(fox.object().parent()->get<AgainActiveScript>()->enabled()) << "one return per removal";
+
+    hit(fox, "Player");
+    hit(fox, "Player");
+    EXPECT_TRUE(fox.dead());
+    EXPECT_EQ(stored(keys::FoxKilled), round);
+    EXPECT_EQ(stored(keys::HuntedAnimals), round);
+    mark();
+  }
 }
 
 TEST_F(EnemyTest, TouchesInOneStepAndKillsBeforeTheStartCountOnce) {

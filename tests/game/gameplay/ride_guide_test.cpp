@@ -2,6 +2,7 @@
 // are earned, and the ride guide counts checkpoints and points at the next one.
 #include "gameplay_fixture.h"
 
+#include "game/gameplay/enemy.h"
 #include "game/gameplay/ride_guide.h"
 #include "game/gameplay/ride_rating.h"
 
@@ -108,6 +109,29 @@ TEST_F(GameplayTest, TheGuideStaysAwayWhereALevelHasNothingToRideTo) {
   EXPECT_FALSE(shown(guide->Pointer));
   EXPECT_FALSE(shown(guide->Beacon));
   EXPECT_TRUE(shown(guide->Map)) << "the map still shows the animals";
+}
+
+TEST_F(GameplayTest, TheMapShowsEachKindOfAnimalInItsOwnColourAndTheDangerousOnesStandOut) {
+  open(19);
+  // Every animal of every level, by kind: one colour a kind, no two kinds alike.
+  std::map<AnimalType, glm::vec4> colours;
+  for (EnemyScript* e : engine.scene()->all<EnemyScript>()) {
+    const glm::vec4 c = e->object().get<MinimapMarker>()->color;
+    auto [at, fresh] = colours.emplace(e->AnimalTyp, c);
+    EXPECT_EQ(at->second, c) << e->object().path() << " differs from the rest of its kind";
+  }
+  ASSERT_TRUE(colours.count(AnimalType::Bear) && colours.count(AnimalType::Moose));
+  ASSERT_GE(colours.size(), 6u) << "the levels hold most kinds";
+  for (auto& [a, ca] : colours)
+    for (auto& [b, cb] : colours)
+      if (a < b) EXPECT_GT(glm::distance(glm::vec3(ca), glm::vec3(cb)), 0.2f) << int(a) << " and " << int(b) << " look alike";
+  // Bear and moose in strong, deep colours; every other kind paler or softer.
+  auto strength = [](glm::vec4 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+  for (auto& [kind, c] : colours) {
+    const bool dangerous = kind == AnimalType::Bear || kind == AnimalType::Moose;
+    if (dangerous) EXPECT_GT(strength(c), 0.75f) << int(kind);
+    else EXPECT_LT(strength(c), 0.75f) << int(kind);
+  }
 }
 
 TEST(RideGuideMapTest, TheMapTurnsWithTheCameraAndPinsFarPointsToItsRim) {
