@@ -52,6 +52,28 @@ def oval_tangent(t):
     return (-TRACK_RX * math.sin(a), TRACK_RZ * math.cos(a))
 
 
+# Ways a horse rides that no tree may stand in: from the lake ride's start (level 5) west to the
+# race track, the line the horse's own AI driver takes from there.
+TREE_FREE_LANES = [((-7.293, 154.638), (-88.555, 121.0))]
+LANE_CLEARANCE = 3.5
+
+
+def out_of_lanes(x, z):
+    """A tree's place moved sideways out of any lane it would stand in."""
+    for (ax, az), (bx, bz) in TREE_FREE_LANES:
+        dx, dz = bx - ax, bz - az
+        t = max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz)))
+        px, pz = ax + t * dx, az + t * dz
+        d = math.hypot(x - px, z - pz)
+        if d < LANE_CLEARANCE:
+            if d < 1e-6:
+                nx, nz = -dz / math.hypot(dx, dz), dx / math.hypot(dx, dz)
+            else:
+                nx, nz = (x - px) / d, (z - pz) / d
+            x, z = px + nx * LANE_CLEARANCE, pz + nz * LANE_CLEARANCE
+    return x, z
+
+
 def lake_point(theta_deg, r=RING_R):
     a = math.radians(theta_deg)
     return (LAKE[0] + r * math.sin(a), LAKE[1] - r * math.cos(a))
@@ -263,6 +285,7 @@ def make_world():
         x, z = LAKE[0] + r * math.sin(a), LAKE[1] - r * math.cos(a)
         if abs(x) < 5 and z < LAKE[1]:
             continue  # keep the lane from the farm open
+        x, z = out_of_lanes(x, z)
         s = rng.uniform(1.0, 1.6)
         trees.append(obj(f"Tree{i}", prefab="Tree", position=v3(x, 0, z), rotation=[0, R(rng.uniform(0, 360)), 0],
                          scale=v3(s, s, s)))
