@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/store/quit_signal.h"
 #include "platform/ui/controls.h"
+#include "platform/world/locomotion.h"
 #include "tools/render_demo/boxes_benchmark.h"
 
 #include <fmt/format.h>
@@ -186,9 +187,10 @@ int benchLevel(AppOptions o, int frames) {
   }
   Engine& e = game.engine();
   const bool menu = o.benchScene == "menu";  // the start as a player sees it: boot, then the menu
+  const bool freeRide = o.benchScene == "freeride";
   keys::set(*e.store, keys::CurrentLevel, o.level);
   keys::set(*e.store, keys::totalLevels, std::max(o.level, 1));
-  if (std::string err = menu ? std::string() : e.openScene(2); !err.empty()) {
+  if (std::string err = menu ? std::string() : e.openScene(freeRide ? 3 : 2); !err.empty()) {
     std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
     return 1;
   }
@@ -220,7 +222,7 @@ int benchLevel(AppOptions o, int frames) {
     return 0;
   }
   if (!game.step(dt)) return stopped();
-  Component* handler = e.scene() ? e.scene()->singleByClass("GameplayHandlerScript") : nullptr;
+  Component* handler = e.scene() ? e.scene()->singleByClass(freeRide ? "FreeRideMode" : "GameplayHandlerScript") : nullptr;
   int dismissed = 0;
   auto dismissDialogs = [&] {
     for (int pressed = 0; pressed < 8 && e.scene() && pressShortcut(*e.scene(), e.ui, "Return"); ++pressed) {
@@ -230,9 +232,15 @@ int benchLevel(AppOptions o, int frames) {
     return true;
   };
   if (!dismissDialogs()) return stopped();
-  if (handler) Registry::call(*handler, "PlayerAiStart");
-  // The ride is over once the complete or the fail dialog shows.
-  const std::vector<Object*> endDialogs = objectsOf(handler, {"CompleteDialog", "FailDialog"});
+  // The free ride's horse carries its AI driver switched off, for rides like this one.
+  if (freeRide) {
+    if (AIDriver* driver = e.scene() ? e.scene()->single<AIDriver>() : nullptr) driver->object().setActive(true);
+  } else if (handler) {
+    Registry::call(*handler, "PlayerAiStart");
+  }
+  // The ride is over once the complete or the fail dialog shows (the free ride's end dialog).
+  const std::vector<Object*> endDialogs =
+      freeRide ? objectsOf(handler, {"EndDialog"}) : objectsOf(handler, {"CompleteDialog", "FailDialog"});
   const std::vector<Object*> horse = objectsOf(handler, {"Player"});
   Ref<Object> player(horse.empty() ? nullptr : horse.front());
   auto horseAt = [&] {
@@ -244,7 +252,8 @@ int benchLevel(AppOptions o, int frames) {
   auto levelOver = [&] {
     return std::any_of(endDialogs.begin(), endDialogs.end(), [](Object* d) { return d && d->activeInHierarchy(); });
   };
-  std::printf("riding level %d for %d frames\n", o.level, frames);
+  const std::string what = freeRide ? std::string("the free ride") : fmt::format("level {}", o.level);
+  std::printf("riding %s for %d frames\n", what.c_str(), frames);
   std::fflush(stdout);
   Series frame, logic, render;
   DrawSeries drawn;
@@ -278,7 +287,7 @@ int benchLevel(AppOptions o, int frames) {
   std::printf("the horse rode %.0f m; %d dialogs dismissed\n", ridden, dismissed);
   if (over) std::printf("the level ended after %d frames\n", rode);
   if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
-  report(fmt::format("level {} {}{}", o.level, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
+  report(fmt::format("{} {}{}", what, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
          static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
   window.reset();
   game.shutDown();

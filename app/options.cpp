@@ -22,8 +22,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--size", o.size, "window size WxH");
   app.add_flag("--bench", o.bench, "benchmark mode: print frame-time statistics");
   app.add_option("--level", o.level, "level to benchmark (1..20)")->check(CLI::Range(1, 20));
-  app.add_option("--scene", o.benchScene, "benchmark scene: boxes, or menu (the start to the main menu)")
-      ->check(CLI::IsMember({"boxes", "menu"}));
+  app.add_option("--scene", o.benchScene, "benchmark scene: boxes, menu (the start to the main menu) or freeride (the free ride past its herds)")
+      ->check(CLI::IsMember({"boxes", "menu", "freeride"}));
   app.add_option("--assets", o.assetsDir, "folder of the scene files");
   app.set_version_flag("--version", fmt::format("hoofbeat {}", hoofbeat::build::kVersion), "print the version and exit");
   try {

@@ -18,7 +18,7 @@ struct AppOptions {
   std::string size = "1280x720";
   bool bench = false;
   int level = 1;
-  std::string benchScene;     // "boxes", "menu" or empty (a level)
+  std::string benchScene;     // "boxes", "menu", "freeride" or empty (a level)
   std::string assetsDir;
 };
 

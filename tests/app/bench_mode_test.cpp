@@ -1,4 +1,5 @@
-// `hoofbeat --bench --level N` rides the level the way a player does, and stops on SIGTERM.
+// `hoofbeat --bench --level N` rides the level the way a player does (`--scene freeride` the free
+// ride), and stops on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,14 +26,18 @@ std::string slurp(const fs::path& p) {
 }
 
 // Starts the game with its output in a file; returns the child's pid.
-pid_t startBench(const std::string& level, const std::string& frames, const fs::path& out) {
+pid_t startBench(const std::string& level, const std::string& frames, const fs::path& out, const char* scene = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     FILE* f = std::fopen(out.c_str(), "w");
     dup2(fileno(f), 1);
     dup2(fileno(f), 2);
-    execl(HOOFBEAT_BINARY, HOOFBEAT_BINARY, "--bench", "--headless", "--level", level.c_str(), "--frames",
-          frames.c_str(), static_cast<char*>(nullptr));
+    if (scene)
+      execl(HOOFBEAT_BINARY, HOOFBEAT_BINARY, "--bench", "--headless", "--scene", scene, "--frames", frames.c_str(),
+            static_cast<char*>(nullptr));
+    else
+      execl(HOOFBEAT_BINARY, HOOFBEAT_BINARY, "--bench", "--headless", "--level", level.c_str(), "--frames",
+            frames.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -73,6 +78,18 @@ TEST_F(BenchMode, TheHorseRidesTheLevelPastItsDialogs) {
   EXPECT_GT(std::stoi(m[1]), 10) << text;
   EXPECT_EQ(std::stoi(m[2]), 2) << text;
   EXPECT_NE(text.find("level 5 headless, 240 frames"), std::string::npos) << text;
+}
+
+TEST_F(BenchMode, TheFreeRideIsRiddenPastItsObjectiveByTheHorsesOwnDriver) {
+  fs::path out = dir / "out.txt";
+  int status = waitFor(startBench("", "240", out, "freeride"), 300);
+  std::string text = slurp(out);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("the horse rode (\\d+) m; (\\d+) dialogs dismissed"))) << text;
+  EXPECT_GT(std::stoi(m[1]), 10) << text;
+  EXPECT_EQ(std::stoi(m[2]), 1) << text;
+  EXPECT_NE(text.find("the free ride headless, 240 frames"), std::string::npos) << text;
 }
 
 TEST_F(BenchMode, TheFirstSigtermEndsTheBenchWithItsReport) {
