@@ -7,7 +7,7 @@
 // The open country has herds to hunt: a kill pays cash and experience and counts like a kill in
 // the levels. The free ride has no health or stamina to keep, so those rewards and the animals'
 // blows change nothing here.
-#include "game/gameplay/hunt_host.h"
+#include "game/gameplay/ride_host.h"
 #include "game/menus/horse_purchase.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -20,7 +20,7 @@
 
 namespace hb {
 
-class FreeRideMode : public HuntHost {
+class FreeRideMode : public RideHost {
  public:
   int currentBus = 1;
   bool isGameStart = false;
@@ -79,6 +79,13 @@ class FreeRideMode : public HuntHost {
 
   bool rideOn() const override { return isGameStart; }
   Object* horse() const override { return Player.get(); }
+  bool rideOver() const override { return isGameStart && !timerIsRunning; }
+  Object* rideCamera() const override {
+    Camera* c = MainCamera.get();
+    return c ? &c->object() : nullptr;
+  }
+  // Open country: no checkpoints to ride, no goal.
+  Object* course() const override { return nullptr; }
   void AddHealth(float) override {}
   void AddStamina(float) override {}
   void AddExperience(float h) override;

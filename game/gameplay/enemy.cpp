@@ -72,7 +72,7 @@ void EnemyScript::onEnable() {
   killed_ = false;
   swing_ = 0.0f;
   Scene* scene = self.scene();
-  Handler = scene ? scene->single<HuntHost>() : nullptr;
+  Handler = scene ? scene->single<RideHost>() : nullptr;
   Player = Handler.get() ? Handler.get()->horse() : nullptr;
 
   // A missing bar only costs the display: the animal still lives and dies by its health.
@@ -128,7 +128,7 @@ void EnemyScript::update() {
     swing_ = 0.0f;
     return;
   }
-  HuntHost* h = Handler.get();
+  RideHost* h = Handler.get();
   if (!h || !h->rideOn()) return;
   float before = swing_;
   swing_ += engine().clock.deltaTime;
@@ -142,7 +142,7 @@ void EnemyScript::update() {
 }
 
 void EnemyScript::UpdateMovement() {
-  HuntHost* h = Handler.get();
+  RideHost* h = Handler.get();
   if (!h || !h->rideOn()) return;
   // A dead animal lies where it fell until it is taken away.
   if (killed_) return;
@@ -237,7 +237,7 @@ void EnemyScript::kill() {
   stop();
   if (auto* box = self.get<BoxCollider>()) box->setEnabled(false);
 
-  if (HuntHost* h = Handler.get()) {
+  if (RideHost* h = Handler.get()) {
     h->AddHealth(20.0f);
     h->AddStamina(5.0f);
     h->AddExperience(50.0f);
@@ -258,7 +258,7 @@ void EnemyScript::kill() {
 
 void EnemyScript::Damage() {
   if (killed_) return;
-  HuntHost* h = Handler.get();
+  RideHost* h = Handler.get();
   if (h && h->rideOn()) {
     h->DamageCall(AttackPower);
   } else {

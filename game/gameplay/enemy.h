@@ -12,7 +12,7 @@
 // parent is the patrol group, each of its children one point. Beside this component the animal
 // carries an Animator, a NavMeshAgent, a BoxCollider (its hit volume, a trigger) and a
 // MinimapMarker.
-#include "game/gameplay/hunt_host.h"
+#include "game/gameplay/ride_host.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -55,7 +55,7 @@ inline constexpr float kHitMoment = 0.5f;
 class EnemyScript : public Component {
  public:
   AnimalType AnimalTyp = AnimalType::Rabbit;
-  Ref<HuntHost> Handler;
+  Ref<RideHost> Handler;
   Ref<Object> Player;
   Ref<Image> HealthBar;
   float health = 100.0f;

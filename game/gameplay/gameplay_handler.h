@@ -10,7 +10,7 @@
 // level; in a level object child 0 is the intro, child 1 the interactive content, child 2 the
 // second stage, child 4 the ramp finale. `Player` child 0 is the AI driver, child 6 the camera
 // target. `buttons` child 1 is hidden on levels with a second dialog.
-#include "game/gameplay/hunt_host.h"
+#include "game/gameplay/ride_host.h"
 #include "game/gameplay/level_definition.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
@@ -33,7 +33,7 @@ int levelToPlay(int stored);
 
 }  // namespace gameplay
 
-class GameplayHandlerScript : public HuntHost {
+class GameplayHandlerScript : public RideHost {
  public:
   float health = 0.0f;
   float currenthealth = 0.0f;
@@ -135,6 +135,9 @@ class GameplayHandlerScript : public HuntHost {
   // Animals meet the horse once the objective is acknowledged.
   bool rideOn() const override { return isGameStart; }
   Object* horse() const override { return Player.get(); }
+  bool rideOver() const override { return outcome_ != Outcome::None; }
+  Object* rideCamera() const override { return CMCamera.get(); }
+  Object* course() const override { return levelObject.get(); }
   void AddHealth(float h) override;
   void DamageCall(float h) override;
   void DamageEffectCall();

@@ -104,8 +104,8 @@ void RideGuide::placeDots(Object* pool, const std::vector<glm::vec3>& points, co
 }
 
 void RideGuide::lateUpdate() {
-  GameplayHandlerScript* h = Handler.get();
-  Object* level = h ? h->levelObject.get() : nullptr;
+  RideHost* h = Handler.get();
+  Object* level = h ? h->course() : nullptr;
   if (level && level != level_.get()) collect(*level);
 
   // Counts only while the level is in the world: a level being switched off takes nothing.
@@ -121,10 +121,9 @@ void RideGuide::lateUpdate() {
     }
   }
 
-  Object* horse = h ? h->Player.get() : nullptr;
-  Object* camera = h ? h->CMCamera.get() : nullptr;
-  const bool riding = h && h->isGameStart && horse && horse->activeInHierarchy() && camera &&
-                      h->outcome() == GameplayHandlerScript::Outcome::None;
+  Object* horse = h ? h->horse() : nullptr;
+  Object* camera = h ? h->rideCamera() : nullptr;
+  const bool riding = h && h->rideOn() && horse && horse->activeInHierarchy() && camera && !h->rideOver();
 
   if (!checkpoints_.empty()) {
     std::string progress = fmt::format("{} / {}", taken_, checkpoints_.size());

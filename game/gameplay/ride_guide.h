@@ -5,10 +5,11 @@
 // the middle, the checkpoints still to ride, the goal, and every enabled MinimapMarker (the
 // animals).
 //
-// It reads the level the controller plays: checkpoints are the objects tagged "Checkpoint" under
-// the level object, goals those tagged "Complete", "END", "CMP" or "Ramp". A checkpoint counts
-// as taken once it was out in the world and has gone. A level without either shows no guide.
-#include "game/gameplay/gameplay_handler.h"
+// It reads the course of the ride it guides (the level the controller plays): checkpoints are the
+// objects tagged "Checkpoint" under it, goals those tagged "Complete", "END", "CMP" or "Ramp". A
+// checkpoint counts as taken once it was out in the world and has gone. A course without either,
+// or a ride without one (the free ride), shows no pointer, only the map.
+#include "game/gameplay/ride_host.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/widgets.h"
@@ -23,7 +24,7 @@ namespace hb {
 
 class RideGuide : public Component {
  public:
-  Ref<GameplayHandlerScript> Handler;
+  Ref<RideHost> Handler;
   Ref<Object> ProgressBox;   // shown on levels with checkpoints
   Ref<Text> ProgressText;    // "3 / 10"
   Ref<Object> Pointer;       // the HUD arrow with its distance, shown while there is a target

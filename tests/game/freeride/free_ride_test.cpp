@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <stdexcept>
 
 namespace hb::test {
@@ -284,6 +285,19 @@ TEST_F(FreeRideTest, HerdsGrazeAwayFromTheStartAndEachAnimalIsBroughtBackByItsHe
     EXPECT_TRUE(a.get<NavMeshAgent>()->onMesh());
   }
   EXPECT_EQ(kinds, (std::set<AnimalType>{AnimalType::Deer, AnimalType::Ibex, AnimalType::Sheep, AnimalType::Moose}));
+
+  // The minimap finds them: every herd within its range shows as dots in its kind's colour.
+  ASSERT_TRUE(shown("/Canvas/HUD/Map"));
+  std::set<std::tuple<float, float, float>> dots, kindsShown;
+  for (auto& d : obj("/Canvas/HUD/Map/Markers").children())
+    if (d->activeSelf()) dots.insert({d->get<Image>()->color.r, d->get<Image>()->color.g, d->get<Image>()->color.b});
+  for (EnemyScript* e : engine.scene()->all<EnemyScript>()) {
+    const glm::vec4 c = e->object().get<MinimapMarker>()->color;
+    glm::vec3 d = e->object().worldPosition() - obj("/Horse").worldPosition();
+    if (glm::length(glm::vec2(d.x, d.z)) < 110.0f) kindsShown.insert({c.r, c.g, c.b});  // the map's range
+  }
+  EXPECT_GE(kindsShown.size(), 3u);
+  EXPECT_EQ(dots, kindsShown);
 }
 
 TEST_F(FreeRideTest, AHuntPaysCountsForTheDailyQuestsAndTheAnimalComesBackToBeHuntedAgain) {

@@ -1,4 +1,4 @@
-#include "game/gameplay/hunt_host.h"
+#include "game/gameplay/ride_host.h"
 
 #include "game/state/keys.h"
 

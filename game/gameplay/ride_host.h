@@ -1,18 +1,25 @@
 #pragma once
-// The ride wild animals live in. It says whether the ride is on and which horse the animals meet,
-// pays for a kill and takes the blows they land. The level controller is one; the free ride is
-// another, so a herd behaves the same in both.
+// The ride a scene plays: whether it is on, the horse, the camera the rider looks through and the
+// course of the ride, what a kill of a wild animal pays and where the animals' blows land. The
+// level controller is one; the free ride is another, so a herd and the ride guide behave the same
+// in both.
 #include "platform/core/component.h"
 
 namespace hb {
 
 class ProgressStore;
 
-class HuntHost : public Component {
+class RideHost : public Component {
  public:
   // The player has taken the objective: animals notice the horse and their blows count.
   virtual bool rideOn() const = 0;
   virtual Object* horse() const = 0;
+  // Over for good (the level completed or failed, the free ride's time up).
+  virtual bool rideOver() const = 0;
+  // The camera rig whose heading turns the minimap.
+  virtual Object* rideCamera() const = 0;
+  // The objects of the ride's course (checkpoints and goals below it), or none.
+  virtual Object* course() const = 0;
 
   // What a kill pays, and a blow that lands on the horse.
   virtual void AddHealth(float h) = 0;
