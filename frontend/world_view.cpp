@@ -194,6 +194,7 @@ struct UiBuilder {
     if (sprite == "info") return "\u2139";
     if (sprite == "apps") return "\u2630";
     if (sprite == "flag") return "\u2691";
+    if (sprite == "trophy") return "\u265B";
     if (sprite == "check") return "\u2714";
     // A direction among eight, clockwise from straight up (the ride guide's arrow).
     if (sprite.size() == 6 && sprite.substr(0, 5) == "arrow" && sprite[5] >= '0' && sprite[5] <= '7') {

@@ -14,6 +14,7 @@
 #include "game/gameplay/level_definition.h"
 #include "game/gameplay/player_handler.h"
 #include "game/gameplay/race_zones.h"
+#include "game/gameplay/race_standing.h"
 #include "game/gameplay/ride_guide.h"
 #include "game/gameplay/ride_rating.h"
 #include "game/freeride/free_ride.h"
@@ -65,6 +66,7 @@ void registerGameClasses(Registry& r) {
   r.add<CourseGate>("CourseGate");
   r.add<RideGuide>("RideGuide");
   r.add<RideRating>("RideRating");
+  r.add<RaceStanding>("RaceStanding");
   // Horse care
   r.add<PlayerScript>("PlayerScript");
   r.add<HorseCuddling>("HorseCuddling");

@@ -33,6 +33,7 @@ void LevelDefinition::reflect(ClassBuilder<LevelDefinition>& c) {
       .field("horsePick", &D::horsePick)
       .field("rampHidesSecondStage", &D::rampHidesSecondStage)
       .field("steeringEndsHints", &D::steeringEndsHints)
+      .field("laps", &D::laps)
       .field("parTime", &D::parTime);
 }
 

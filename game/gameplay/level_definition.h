@@ -80,6 +80,9 @@ class LevelDefinition : public Component {
   bool rampHidesSecondStage = false;       // reaching the ramp takes child 2 of the level away
   bool steeringEndsHints = false;          // the first steer removes the touch pads' hint triggers
 
+  // ---- races ----
+  int laps = 1;                            // rounds of the race course (the HUD shows the lap past one)
+
   // ---- the complete dialog ----
   float parTime = 0.0f;                    // seconds of riding a star is given for; 0 none
 

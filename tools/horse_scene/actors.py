@@ -229,7 +229,12 @@ def make_game_manager():
                   ref("/Canvas/CompleteDialog/Panel/StarR")],
         "Caption": ref("/Canvas/CompleteDialog/Panel/StarsCaption"),
     }
-    return obj("GameManager", [handler, guide, rating], [sounds])
+    standing = {
+        "class": "RaceStanding", "Handler": ref("/GameManager"),
+        "Box": ref("/Canvas/HUD/Race"), "PositionText": ref("/Canvas/HUD/Race/Position"),
+        "LapBox": ref("/Canvas/HUD/Race/Lap"), "LapText": ref("/Canvas/HUD/Race/Lap/Text"),
+    }
+    return obj("GameManager", [handler, guide, rating, standing], [sounds])
 
 
 def make_beacon():
