@@ -4,6 +4,7 @@
 #include "app/window_app.h"
 #include "frontend/renderer.h"
 #include "frontend/window.h"
+#include "game/gameplay/ride_rating.h"
 #include "game/state/keys.h"
 #include "game/state/scene_list.h"
 #include "platform/core/log.h"
@@ -285,7 +286,16 @@ int benchLevel(AppOptions o, int frames) {
     last = now;
   }
   std::printf("the horse rode %.0f m; %d dialogs dismissed\n", ridden, dismissed);
-  if (over) std::printf("the level ended after %d frames\n", rode);
+  if (over) {
+    const bool completed = !endDialogs.empty() && endDialogs.front() && endDialogs.front()->activeInHierarchy();
+    std::printf("the level ended %s after %d frames\n", completed ? "completed" : "failed", rode);
+  }
+  // The riding time the complete dialog's stars are given for, beside the level's par.
+  if (auto* rating = e.scene() ? dynamic_cast<RideRating*>(e.scene()->singleByClass("RideRating")) : nullptr) {
+    const RideRecord& ride = rating->record();
+    std::printf("ride time %.1f s (par %.0f s), %d hurdles or fires touched%s\n", ride.seconds, ride.parTime, ride.mishaps,
+                ride.healthLost ? ", health lost" : "");
+  }
   if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
   report(fmt::format("{} {}{}", what, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
          static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);

@@ -9,6 +9,15 @@
 
 namespace hb {
 
+namespace {
+
+bool shownIn(const Ref<Object>& o) {
+  const Object* obj = o.get();
+  return obj && obj->activeInHierarchy();
+}
+
+}  // namespace
+
 std::string clockText(float seconds) {
   const int whole = static_cast<int>(std::ceil(std::max(seconds, 0.0f)));
   return fmt::format("{}:{:02}", whole / 60, whole % 60);
@@ -51,8 +60,10 @@ void RideRating::update() {
     case GameplayHandlerScript::Outcome::None:
     case GameplayHandlerScript::Outcome::Completing: break;
   }
-  // The clock stops once the level is decided: the walk to the dialog is not riding time.
-  if (h->isGameStart && h->outcome() == GameplayHandlerScript::Outcome::None)
+  // The clock stops once the level is decided: the walk to the dialog is not riding time. It
+  // waits while the race, checkpoint or emergency dialog is read, too.
+  const bool reading = shownIn(h->raceDialog) || shownIn(h->checkpointDialog) || shownIn(h->EmergencyDialog);
+  if (h->isGameStart && !reading && h->outcome() == GameplayHandlerScript::Outcome::None)
     ride_.seconds += engine().clock.deltaTime;
   ride_.mishaps = h->mishaps;
   if (h->currenthealth < h->health) ride_.healthLost = true;

@@ -5,7 +5,8 @@
 //   3. on a level with a par time: finished within it; otherwise no health lost.
 // Earned stars shine gold, missed ones stay grey, and the caption says what the next star needs.
 // It sits beside the level controller and watches it: the ride's clock runs while the level is
-// being played (game time, so pauses and dialogs do not count).
+// being played (game time, so pauses and dialogs do not count; nor does reading the second dialog
+// before the start).
 #include "game/gameplay/gameplay_handler.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"

@@ -59,12 +59,24 @@ TEST_F(GameplayTest, TheCompleteDialogShinesTheStarsTheRideEarned) {
   auto* rating = single<RideRating>();
   ASSERT_EQ(rating->Stars.size(), 3u);
   EXPECT_EQ(rating->Stars[0].get()->color, rating->earnedColor);
-  EXPECT_EQ(rating->Stars[1].get()->color, rating->earnedColor) << "unhurt";
+  EXPECT_EQ(rating->Stars[1].get()->color, rating->earnedColor) << "well inside the trail's par";
   EXPECT_EQ(rating->Stars[2].get()->color, rating->missedColor) << "a hurdle was hit";
-  EXPECT_EQ(text(rating->Caption), "Next time jump every hurdle and keep out of the fire.");
+  EXPECT_EQ(text(rating->Caption), "Time 0:01   Next time jump every hurdle and keep out of the fire.");
   // The dialog stops the clock: the rating is made once and stays.
   runFor(1.0);
   EXPECT_EQ(rating->Stars[2].get()->color, rating->missedColor);
+  EXPECT_EQ(text(rating->Caption), "Time 0:01   Next time jump every hurdle and keep out of the fire.");
+}
+
+TEST_F(GameplayTest, ReadingTheSecondDialogIsNotRidingTime) {
+  play(6);
+  ASSERT_TRUE(shown(handler().raceDialog));
+  runFor(5.0);
+  // The dialog's OK button: the dialog goes, the race starts.
+  handler().raceDialog.get()->setActive(false);
+  handler().OkBtnClicked();
+  runFor(2.0);
+  EXPECT_NEAR(single<RideRating>()->record().seconds, 2.0f, 0.05f);
 }
 
 TEST_F(GameplayTest, TheGuideCountsRingsAndPointsAtTheNextThenAtTheFinish) {
