@@ -52,11 +52,12 @@ def make_guide():
     minimap = obj("Map", [rect((1, 1), (-34, -290), (300, 300), pivot=(1, 1)), image([0.1, 0.16, 0.12, 0.55], "Circle", raycast=False)],
                   map_kids, active=False)
     # The race: the horse's place among the riders and, past one lap, the lap (RaceStanding).
-    race = obj("Race", [rect((0, 1), (28, -490), (260, 84), pivot=(0, 1)), image(PANEL_SOFT, radius=42, raycast=False)], [
+    # In a row with the ring count, clear of the joystick on a wide phone.
+    race = obj("Race", [rect((0, 1), (304, -392), (260, 84), pivot=(0, 1)), image(PANEL_SOFT, radius=42, raycast=False)], [
         icon("Icon", "trophy", (0, 0.5), (52, 0), (58, 58), GOLD),
         label("Position", "1st / 2", (0, 0.5), (160, 0), (170, 76), 46, WHITE, True, "Left"),
-        obj("Lap", [rect((0, 0), (0, -14), (260, 70), pivot=(0, 1)), image(PANEL_SOFT, radius=35, raycast=False)], [
-            label("Text", "LAP 1 / 1", (0.5, 0.5), (0, 0), (240, 60), 40, WHITE, True),
+        obj("Lap", [rect((1, 0.5), (16, 0), (260, 84), pivot=(0, 0.5)), image(PANEL_SOFT, radius=42, raycast=False)], [
+            label("Text", "LAP 1 / 1", (0.5, 0.5), (0, 0), (240, 70), 42, WHITE, True),
         ], active=False),
     ], active=False)
     return [progress, pointer, minimap, race]
