@@ -30,7 +30,7 @@ OBJECTIVES = [
 ]
 
 # Start poses of the horse, one per level: (x, z, heading in degrees).
-TH0 = -10.0  # where level 5 starts on the lake's ring track
+TH0 = 4.0  # where level 5 starts on the lake's ring track, well clear of the last ring behind it
 _l5 = lake_point(TH0)
 _l5_yaw = yaw_of(*lake_tangent(TH0))
 _race = oval(0.0)
