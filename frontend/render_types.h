@@ -67,6 +67,7 @@ struct DrawItem {
   float deathProgress = 0.0f;
   bool castsBlob = false;
   float blobGroundY = kBlobUnderMesh;  // world height of the ground under the object, if known
+  float blobLift = 0.0f;               // else how far the mesh's base is above the ground (a jump)
 };
 
 // Strides per second at a speed, so hooves do not slide: walk ~1 Hz, gallop ~2 Hz.

@@ -441,7 +441,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       // An ellipse under the mesh's base, following its heading, fading as it rises.
       glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
       glm::vec3 base = glm::vec3(item.model * glm::vec4(0.5f * (lo.x + hi.x), lo.y, 0.5f * (lo.z + hi.z), 1.0f));
-      float ground = item.blobGroundY == kBlobUnderMesh ? base.y : item.blobGroundY;
+      float ground = item.blobGroundY == kBlobUnderMesh ? base.y - std::max(item.blobLift, 0.0f) : item.blobGroundY;
       float height = std::max(0.0f, base.y - ground);
       glm::vec3 ax = glm::vec3(item.model[0]) * (hi.x - lo.x) * 1.15f;
       glm::vec3 az = glm::vec3(item.model[2]) * (hi.z - lo.z) * 1.1f;

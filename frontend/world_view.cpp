@@ -127,6 +127,7 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
       item.coat.markColour = rgb(sk->markColor);
       item.fightPhase = sk->fightPhase;
       item.deathProgress = sk->deathProgress;
+      item.blobLift = sk->heightAboveGround();
     } else if (mr->mesh == MeshKind::Rider) {
       sk = mountOf(o);
     }

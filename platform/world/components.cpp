@@ -72,6 +72,9 @@ void SkinnedMesh::update() {
   if (gaitPhase > 1000.0f) gaitPhase -= 1000.0f;
   age_ += dt;
   if (age_ > 100000.0f) age_ -= 100000.0f;
+  const float y = object().worldPosition().y;
+  if (grounded) groundedY_ = y;
+  heightAboveGround_ = grounded ? 0.0f : std::max(0.0f, y - groundedY_);
   if (grounded) {
     if (airTime_ >= 0.0f) sinceLanding_ = 0.0f;
     airTime_ = -1.0f;

@@ -101,6 +101,8 @@ class SkinnedMesh : public MeshRenderer {
   // How long it has been off the ground (below 0 on it) and since it landed, in seconds.
   float airTime() const { return airTime_; }
   float sinceLanding() const { return sinceLanding_; }
+  // How far it has risen since it left the ground (0 on it): its shadow stays on the ground.
+  float heightAboveGround() const { return heightAboveGround_; }
   // How fast it turns, radians per second, positive to the left.
   float turnRate() const { return turnRate_; }
   // Seconds it has been shown, for idle shifts.
@@ -111,6 +113,8 @@ class SkinnedMesh : public MeshRenderer {
   float swingClock_ = 0.0f;
   float airTime_ = -1.0f;
   float sinceLanding_ = 10.0f;
+  float groundedY_ = 0.0f;          // its height when it was last on the ground
+  float heightAboveGround_ = 0.0f;
   float turnRate_ = 0.0f;
   float lastYaw_ = 0.0f;
   bool yawKnown_ = false;

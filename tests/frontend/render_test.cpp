@@ -228,6 +228,12 @@ TEST_F(Render, BlobShadowsDarkenTheGroundUnderTheirObject) {
   int x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize.x), y = static_cast<int>((0.5f - 0.5f * c.y / c.w) * kSize.y);
   EXPECT_LT(px(with, x, y).g + 10, px(without, x, y).g) << "darker on the ground under the box";
   EXPECT_EQ(px(with, 5, kSize.y - 5), px(without, 5, kSize.y - 5)) << "the rest of the ground is untouched";
+  // A jumping creature's ground is where it left it: its base (1.75 m up) less its rise.
+  scene.items[1].castsBlob = true;
+  scene.items[1].blobGroundY = kBlobUnderMesh;
+  scene.items[1].blobLift = 1.75f;
+  Image lifted = draw(scene);
+  EXPECT_LT(px(lifted, x, y).g + 10, px(without, x, y).g) << "the shadow stays on the ground";
 }
 
 TEST_F(Render, FarThingsFadeIntoTheFog) {

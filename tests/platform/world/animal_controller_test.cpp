@@ -247,8 +247,11 @@ TEST_F(AnimalControllerTest, TheMeshKnowsHowTheAnimalMovesForItsPose) {
   run(0.3f);
   EXPECT_NEAR(h.mesh->airTime(), 0.3f, 0.05f);
   EXPECT_GT(h.mesh->verticalSpeed, 0.0f) << "still rising";
+  EXPECT_GT(h.mesh->heightAboveGround(), 0.3f);
+  EXPECT_NEAR(h.mesh->heightAboveGround(), h.position().y, 0.05f) << "what its shadow is kept down by";
   run(0.6f);
   EXPECT_LT(h.mesh->airTime(), 0.0f);
+  EXPECT_EQ(h.mesh->heightAboveGround(), 0.0f);
   EXPECT_LT(h.mesh->sinceLanding(), 0.3f) << "it has just landed";
   // Right on the stick turns it right, at the turn speed (radians per second, left positive).
   h.controller->setMoveInput({1.0f, 0.0f});
