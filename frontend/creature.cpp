@@ -34,10 +34,14 @@ T spline(const T& p0, const T& p1, const T& p2, const T& p3, float t) {
 
 class BodyMesher {
  public:
+  explicit BodyMesher(float detail) : detail_(std::clamp(detail, 0.1f, 1.0f)) {}
+
   void loft(const Loft& l) {
     const int n = static_cast<int>(l.rings.size());
     if (n < 2) return;
-    const int seg = std::max(l.segments, 3);
+    // Thin parts keep up to six sides even from afar: fewer would flatten them into slivers.
+    const int seg = std::max({static_cast<int>(std::lround(static_cast<float>(l.segments) * detail_)),
+                              std::min(l.segments, 6), 3});
     struct Ring {
       glm::vec3 c;
       glm::vec2 half;
@@ -45,7 +49,7 @@ class BodyMesher {
       float w;
     };
     std::vector<Ring> rings;
-    const int steps = std::max(l.subdivide, 0) + 1;
+    const int steps = static_cast<int>(std::floor(static_cast<float>(std::max(l.subdivide, 0)) * detail_)) + 1;
     for (int i = 0; i + 1 < n; ++i) {
       const LoftRing& r0 = l.rings[std::max(i - 1, 0)];
       const LoftRing& r1 = l.rings[i];
@@ -99,7 +103,7 @@ class BodyMesher {
   }
 
   void blob(const Blob& b) {
-    const int seg = 8, rows = 6;
+    const int seg = detail_ < 1.0f ? 5 : 8, rows = detail_ < 1.0f ? 3 : 6;
     const uint32_t first = static_cast<uint32_t>(mesh_.vertices.size());
     Loft style;
     style.region = b.region;
@@ -164,13 +168,14 @@ class BodyMesher {
     mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
   }
 
+  float detail_ = 1.0f;
   MeshData mesh_;
 };
 
 }  // namespace
 
-MeshData meshBody(const BodyDescription& body) {
-  BodyMesher m;
+MeshData meshBody(const BodyDescription& body, float detail) {
+  BodyMesher m(detail);
   for (const Loft& l : body.lofts) m.loft(l);
   for (const Blob& b : body.blobs) m.blob(b);
   return m.take();
@@ -521,7 +526,7 @@ Creature makeHorseCreature() {
         {{0, 1.1f, -1.08f}, {0.1f, 0.07f}, Tail2},
         {{0, 0.82f, -1.1f}, {0.11f, 0.065f}, Tail3},
         {{0, 0.58f, -1.08f}, {0.06f, 0.035f}, Tail3}},
-       8, 1, SkinRegion::Hair);
+       10, 1, SkinRegion::Hair);
   // Legs: forearm or gaskin, cannon, pastern and hoof.
   for (int leg = 0; leg < 4; ++leg) {
     float x = (leg % 2 == 0) ? -legX : legX;
@@ -542,16 +547,17 @@ Creature makeHorseCreature() {
                                      {{x, 0.36f, 0.545f}, {0.044f, 0.051f}, low},
                                      {{x, 0.21f, 0.55f}, {0.052f, 0.057f}, pas},
                                      {{x, 0.1f, 0.565f}, {0.047f, 0.051f}, pas}};
-    loft(rings, 8, 1, SkinRegion::Leg);
+    loft(rings, 12, 1, SkinRegion::Leg);
     float z = hind ? -0.595f : 0.57f;
     loft({{{x, 0.11f, z}, {0.05f, 0.055f}, pas},
           {{x, 0.05f, z}, {0.06f, 0.066f}, pas},
           {{x, 0.0f, z}, {0.065f, 0.072f}, pas}},
-         8, 0, SkinRegion::Fixed, hoof);
+         12, 0, SkinRegion::Fixed, hoof);
     b.lofts.back().roundEnds = 0.0f;
   }
   (void)white;
   c.mesh = meshBody(b);
+  c.farMesh = meshBody(b, kFarDetail);
   c.pose = poseHorse;
   return c;
 }
@@ -596,20 +602,21 @@ Creature makeRiderCreature() {
     loft({{{x * 0.21f, 0.56f, 0.0f}, {0.055f, 0.055f}, arm},
           {{x * 0.235f, 0.36f, 0.1f}, {0.045f, 0.045f}, fore},
           {{x * 0.2f, 0.3f, 0.3f}, {0.038f, 0.038f}, fore}},
-         7, SkinRegion::Coat);
+         10, SkinRegion::Coat);
     loft({{{x * 0.2f, 0.3f, 0.29f}, {0.035f, 0.04f}, fore}, {{x * 0.2f, 0.3f, 0.38f}, {0.035f, 0.04f}, fore}}, 6,
          SkinRegion::Fixed, skin);
     loft({{{x * 0.15f, 0.05f, -0.03f}, {0.08f, 0.085f}, thigh},
           {{x * 0.27f, -0.04f, 0.2f}, {0.07f, 0.07f}, thigh},
           {{x * 0.3f, -0.09f, 0.3f}, {0.06f, 0.06f}, shin}},
-         8, SkinRegion::Fixed, trousers);
+         10, SkinRegion::Fixed, trousers);
     loft({{{x * 0.3f, -0.06f, 0.3f}, {0.058f, 0.06f}, shin},
           {{x * 0.31f, -0.34f, 0.28f}, {0.055f, 0.055f}, shin},
           {{x * 0.31f, -0.56f, 0.25f}, {0.05f, 0.05f}, shin},
           {{x * 0.31f, -0.6f, 0.36f}, {0.045f, 0.035f}, shin}},
-         8, SkinRegion::Fixed, boots);
+         10, SkinRegion::Fixed, boots);
   }
   c.mesh = meshBody(b);
+  c.farMesh = meshBody(b, kFarDetail);
   c.pose = poseRider;
   return c;
 }
@@ -629,8 +636,14 @@ const Creature* creatureFor(MeshKind kind) {
   switch (kind) {
     case MeshKind::Horse: return &horseCreature();
     case MeshKind::Rider: return &riderCreature();
-    default: return nullptr;
+    default: return animalCreature(kind);
   }
+}
+
+bool farEnoughForLowDetail(float height, float distance, float focal) {
+  // Below about a sixteenth of the screen's height the lighter mesh looks the same.
+  constexpr float kShareOfScreen = 0.06f;
+  return distance > 0.0f && height * focal / (2.0f * distance) < kShareOfScreen;
 }
 
 }  // namespace hb::fe

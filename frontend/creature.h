@@ -2,8 +2,8 @@
 // Creatures built from a skeleton with shaped volumes. A body is described compactly (bones with
 // their joints, and lofted volumes whose rings each follow a bone), meshed once into a smooth
 // skinned mesh, and posed every frame on the CPU from how it moves; the GPU skins the vertices
-// with two bones each. The horse and the rider are made this way; any creature with a skeleton,
-// a body and a pose function can join them.
+// with two bones each. The horse, the rider and the eight wild animals are made this way; any
+// creature with a skeleton, a body and a pose function can join them.
 #include "frontend/meshes.h"
 #include "frontend/render_types.h"
 
@@ -37,6 +37,7 @@ enum class SkinRegion : uint8_t {
   Muzzle = 3, // the vertex's own colour softened by the coat
   Leg = 4,    // coat, white below the sock line when the coat has socks
   Face = 5,   // coat, with a blaze down the front when the coat has one
+  Fur = 6,    // the vertex's own colour times the instance's colour (a wild animal's coat)
 };
 
 // One ring of a lofted volume: its centre, its half size across (x, the creature's side) and in
@@ -70,8 +71,11 @@ struct BodyDescription {
 
 // Meshes a body: smooth normals, counter-clockwise outside, bone[0]/bone[2] the two bones and
 // bone[3] the second bone's weight (0..255), bone[1] 255 (the item colour applies), uv.x the
-// SkinRegion.
-MeshData meshBody(const BodyDescription& body);
+// SkinRegion. `detail` below 1 thins every loft's rings and in-between rings for a mesh seen
+// from afar; the skeleton and so the pose stay the same.
+MeshData meshBody(const BodyDescription& body, float detail = 1.0f);
+// How much of the creature's own detail its distant mesh keeps.
+inline constexpr float kFarDetail = 0.5f;
 
 // A pose: each bone's turn about its joint (relative to its parent) and the root's shift.
 struct Pose {
@@ -82,14 +86,20 @@ struct Pose {
 // Bone matrices for a pose: each takes a rest-pose point to where it is now.
 void boneMatrices(const Skeleton& skeleton, const Pose& pose, std::array<glm::mat4, kMaxCreatureBones>& out);
 
-// A creature's body, mesh (made once, on first use) and how it poses.
+// A creature's body, its meshes (made once, on first use: the full one and a lighter one for a
+// distance, on the same skeleton) and how it poses.
 struct Creature {
   BodyDescription body;
   MeshData mesh;
+  MeshData farMesh;
   Pose (*pose)(const CreatureMotion&) = nullptr;
 };
 // The creature behind a mesh kind, nullptr for kinds without a skeleton.
 const Creature* creatureFor(MeshKind kind);
+// Whether a creature whose mesh is `height` tall (in the world) at `distance` from the eye is
+// small enough on screen for its distant mesh; `focal` is the projection's y scale (1 over the
+// tangent of half the field of view).
+bool farEnoughForLowDetail(float height, float distance, float focal);
 
 // The horse's bones.
 namespace horse {
@@ -102,6 +112,16 @@ const Creature& horseCreature();
 const Creature& riderCreature();
 Pose poseHorse(const CreatureMotion& m);
 Pose poseRider(const CreatureMotion& m);
+
+// The wild animals' bones: body, neck, head, a tail in two, ears and four legs in three.
+namespace animal {
+enum : int { Body = 0, Neck, Head, Tail1, Tail2, EarL, EarR, FirstLeg };
+// Legs FL, FR, HL, HR, three bones each: upper, lower, foot.
+inline constexpr int legBone(int leg, int part) { return FirstLeg + leg * 3 + part; }
+inline constexpr int kBones = FirstLeg + 12;
+}  // namespace animal
+// A wild animal's creature (rabbit, fox, deer, ibex, sheep, bear, moose, pig), nullptr for other kinds.
+const Creature* animalCreature(MeshKind kind);
 
 // Gaits by speed, and where each hoof is in its stride.
 enum class Gait : uint8_t { Walk, Trot, Canter, Gallop };

@@ -15,7 +15,7 @@ struct Vertex {
   glm::vec3 normal{0.0f, 1.0f, 0.0f};
   glm::vec2 uv{0.0f};
   uint8_t colour[4] = {255, 255, 255, 255};
-  uint8_t bone[4] = {0, 0, 0, 0};  // bone[0]: which part of the horse the vertex moves with
+  uint8_t bone[4] = {0, 0, 0, 0};  // skinned creatures: the two bones and the second's weight
 };
 static_assert(sizeof(Vertex) == 40, "the GL vertex layout expects 40 bytes");
 
@@ -28,37 +28,6 @@ struct MeshData {
   void computeBounds();
 };
 
-// Horse parts. Legs swing about their hip (upper bones) and bend at the knee (lower bones).
-enum HorseBone : uint8_t {
-  kBoneBody = 0,
-  kBoneUpperFL = 1,
-  kBoneUpperFR = 2,
-  kBoneUpperHL = 3,
-  kBoneUpperHR = 4,
-  kBoneLowerFL = 5,
-  kBoneLowerFR = 6,
-  kBoneLowerHL = 7,
-  kBoneLowerHR = 8,
-  kBoneNeck = 9,
-  kBoneTail = 10,
-};
-
-// Pivots of a four-legged mesh's moving parts in model space (y, z) and how it moves; the
-// renderer hands them to the gait shader so mesh and animation agree. The wild animals share
-// the bones above.
-struct QuadrupedRig {
-  glm::vec2 hip[4];   // FL, FR, HL, HR
-  glm::vec2 knee[4];
-  glm::vec2 neck;
-  glm::vec2 tail;
-  glm::vec2 bodyCentre;
-  float halfWidth = 0.3f;  // half the body's width: a dead animal rolls over its flank
-  float gaitScale = 1.0f;  // small animals trot and gallop at lower speeds than a horse
-  float hop = 0.0f;        // 1: bounds with both pairs of legs together (a rabbit)
-  float rear = 0.0f;       // 1: fights standing on its hind legs (a bear); 0: butts and bites
-};
-// The rig of a jointed mesh kind (the wild animals), nullptr for every other kind.
-const QuadrupedRig* rigFor(MeshKind kind);
 // Where a rider's seat sits on the horse, in the horse's model space.
 inline constexpr float kHorseSaddleHeight = 1.52f;
 inline constexpr float kHorseSaddleZ = 0.05f;
@@ -83,16 +52,6 @@ MeshData makeBucket();
 MeshData makeHeart();
 MeshData makeBubble();
 MeshData makeGrains();
-// The wild animals, standing on their origin and facing +Z, jointed at the bones above.
-MeshData makeRabbit();
-MeshData makeFox();
-MeshData makeDeer();
-MeshData makeIbex();
-MeshData makeSheep();
-MeshData makeBear();
-MeshData makeMoose();
-MeshData makePig();
-
 // The built-in mesh for a kind (Terrain and Custom give an empty mesh).
 MeshData makeBuiltinMesh(MeshKind kind);
 

@@ -26,7 +26,7 @@ namespace hb::fe {
 // Marks "put the blob under the mesh's lowest point".
 inline constexpr float kBlobUnderMesh = -1.0e30f;
 
-// How a skinned creature (horse, rider) moves this frame; its pose follows from it.
+// How a skinned creature (horse, rider, wild animal) moves this frame; its pose follows from it.
 struct CreatureMotion {
   float gaitPhase = 0.0f;      // cycles, 0..1
   float speed = 0.0f;          // metres per second
@@ -36,6 +36,10 @@ struct CreatureMotion {
   float turnRate = 0.0f;       // radians per second, positive turning left
   float time = 0.0f;           // seconds, for idle shifts
   uint32_t seed = 0;           // sets each creature's idle shifts apart
+  // Wild animals: where a fighting animal is in its swing (0..1, the blow lands at 0.5), -1 when
+  // it does not fight; how far a dead one has fallen onto its side (0 alive, 1 lying).
+  float fightPhase = -1.0f;
+  float deathProgress = 0.0f;
 };
 
 // A horse's coat beyond its colour (the draw item's colour): markings, mane and tail.
@@ -57,14 +61,10 @@ struct DrawItem {
   uint16_t texture = 0;    // a TextureKind
   glm::vec2 uvOffset{0.0f};
   glm::vec2 uvScale{1.0f};  // tiling, e.g. 50 on a 200 m ground plane
-  // Skinned and jointed creatures: how it moves (the gait follows motion.speed and
-  // motion.gaitPhase; advanceGaitPhase keeps the stride rate right), and the coat.
+  // Skinned creatures: how it moves (the gait follows motion.speed and motion.gaitPhase;
+  // advanceGaitPhase keeps the stride rate right), and the coat.
   CreatureMotion motion;
   Coat coat;
-  // Wild animals: where a fighting animal is in its swing (0..1, the blow lands at 0.5), -1 when
-  // it does not fight; how far a dead one has fallen onto its side (0 alive, 1 lying).
-  float fightPhase = -1.0f;
-  float deathProgress = 0.0f;
   bool castsBlob = false;
   float blobGroundY = kBlobUnderMesh;  // world height of the ground under the object, if known
   float blobLift = 0.0f;               // else how far the mesh's base is above the ground (a jump)

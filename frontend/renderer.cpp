@@ -82,7 +82,6 @@ bool Renderer::init(bool gles, std::string& error) {
   gles_ = gles;
   plain_ = std::make_unique<GlProgram>();
   textured_ = std::make_unique<GlProgram>();
-  horse_ = std::make_unique<GlProgram>();
   skinned_ = std::make_unique<GlProgram>();
   sky_ = std::make_unique<GlProgram>();
   blob_ = std::make_unique<GlProgram>();
@@ -90,7 +89,6 @@ bool Renderer::init(bool gles, std::string& error) {
   if (!plain_->build(gles, "mesh", "", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
       !textured_->build(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
                         error) ||
-      !horse_->build(gles, "horse", "#define GAIT\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
       !skinned_->build(gles, "skinned", "#define SKIN\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
       !sky_->build(gles, "sky", "", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
       !blob_->build(gles, "blob", "", shaders::kBlobVertex, shaders::kBlobFragment, error) ||
@@ -110,6 +108,8 @@ bool Renderer::init(bool gles, std::string& error) {
   for (size_t k = 0; k < builtin_.size(); ++k) {
     MeshData m = makeBuiltinMesh(static_cast<MeshKind>(k));
     if (!m.vertices.empty()) upload(builtin_[k], m);
+    if (const Creature* c = creatureFor(static_cast<MeshKind>(k)); c && !c->farMesh.vertices.empty())
+      upload(far_[k], c->farMesh);
   }
 
   textures_.assign(static_cast<size_t>(TextureKind::Count), 0);
@@ -160,11 +160,13 @@ void Renderer::shutdown() {
   if (!glContextCurrent()) {
     // The window went first: its context took the GL objects with it.
     for (GpuMesh& m : builtin_) m = GpuMesh{};
+    for (GpuMesh& m : far_) m = GpuMesh{};
     custom_.clear();
     textures_.clear();
     particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = boneTexture_ = 0;
   }
   for (GpuMesh& m : builtin_) release(m);
+  for (GpuMesh& m : far_) release(m);
   for (auto& [id, m] : custom_) release(m);
   custom_.clear();
   for (GLuint t : textures_)
@@ -181,7 +183,6 @@ void Renderer::shutdown() {
   particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = 0;
   plain_.reset();
   textured_.reset();
-  horse_.reset();
   skinned_.reset();
   sky_.reset();
   blob_.reset();
@@ -215,7 +216,7 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(Vertex, bone)));
   // Per-instance attributes; their buffer offsets are set for each draw.
-  for (GLuint i = 0; i < 8; ++i) {
+  for (GLuint i = 0; i < 7; ++i) {
     glEnableVertexAttribArray(kInstanceFirstLocation + i);
     glVertexAttribDivisor(kInstanceFirstLocation + i, 1);
   }
@@ -275,19 +276,10 @@ const Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) const {
   return m.vao ? &m : nullptr;
 }
 
-// A jointed mesh's pivots come from its generator, so mesh and gait agree.
-void Renderer::setRig(const QuadrupedRig& rig) {
-  GLfloat legs[16];
-  for (int i = 0; i < 4; ++i) {
-    legs[i * 4 + 0] = rig.hip[i].x;
-    legs[i * 4 + 1] = rig.hip[i].y;
-    legs[i * 4 + 2] = rig.knee[i].x;
-    legs[i * 4 + 3] = rig.knee[i].y;
-  }
-  glUniform4fv(horse_->uniform("uLeg"), 4, legs);
-  glUniform4f(horse_->uniform("uNeckTail"), rig.neck.x, rig.neck.y, rig.tail.x, rig.tail.y);
-  glUniform2f(horse_->uniform("uBodyCentre"), rig.bodyCentre.x, rig.bodyCentre.y);
-  glUniform4f(horse_->uniform("uStyle"), rig.gaitScale, rig.hop, rig.halfWidth, rig.rear);
+const Renderer::GpuMesh* Renderer::farMeshFor(MeshKind kind) const {
+  if (kind >= MeshKind::Count) return nullptr;
+  const GpuMesh& m = far_[static_cast<size_t>(kind)];
+  return m.vao ? &m : nullptr;
 }
 
 void Renderer::bindInstances(size_t offset) {
@@ -302,8 +294,6 @@ void Renderer::bindInstances(size_t offset) {
   glVertexAttribPointer(kInstanceFirstLocation + 5, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(base + offsetof(Instance, uv)));
   glVertexAttribPointer(kInstanceFirstLocation + 6, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, gait)));
-  glVertexAttribPointer(kInstanceFirstLocation + 7, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(base + offsetof(Instance, skin)));
 }
 
@@ -316,11 +306,8 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   // (the software rasteriser pays per shaded pixel).
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
-  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Rigged, Pass::Skinned}) {
-    GlProgram* prog = pass == Pass::Plain      ? plain_.get()
-                      : pass == Pass::Textured ? textured_.get()
-                      : pass == Pass::Rigged   ? horse_.get()
-                                               : skinned_.get();
+  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
+    GlProgram* prog = pass == Pass::Plain ? plain_.get() : pass == Pass::Textured ? textured_.get() : skinned_.get();
     bool programSet = false;
     for (const Bucket& b : buckets_) {
       if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
@@ -336,8 +323,6 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
         glUniform2f(prog->uniform("uFog"), scene.fogStart, 1.0f / fogRange);
         programSet = true;
       }
-      if (pass == Pass::Rigged)
-        if (const QuadrupedRig* rig = rigFor(b.kind)) setRig(*rig);
       if (pass == Pass::Textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -387,10 +372,14 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   for (const DrawItem& item : scene.items) {
     const GpuMesh* mesh = meshFor(item);
     if (!mesh) continue;
+    const Creature* creature = creatureFor(item.mesh);
     {
       glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
-      if (item.mesh == MeshKind::Horse || item.mesh == MeshKind::Rider || item.motion.speed != 0.0f) {
-        glm::vec3 pad = 0.15f * (hi - lo);
+      if (creature) {
+        // A creature's legs stride past its resting mesh; a fighting or fallen animal rears up
+        // or lies on its side, as far out as it is tall.
+        const bool sprawls = item.motion.fightPhase >= 0.0f || item.motion.deathProgress > 0.0f;
+        glm::vec3 pad = sprawls ? glm::vec3(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})) : 0.15f * (hi - lo);
         lo -= pad;
         hi += pad;
       }
@@ -399,9 +388,19 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
         continue;
       }
     }
+    // A creature small on the screen takes its lighter mesh: same skeleton, same pose.
+    bool far = false;
+    if (creature) {
+      const float height = (mesh->boundsMax.y - mesh->boundsMin.y) * glm::length(glm::vec3(item.model[1]));
+      const float distance = glm::length(glm::vec3(item.model[3]) - glm::vec3(invView[3]));
+      if (const GpuMesh* lighter = farMeshFor(item.mesh); lighter && farEnoughForLowDetail(height, distance, proj[1][1])) {
+        mesh = lighter;
+        far = true;
+        ++stats_.farCreatures;
+      }
+    }
     GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
-    const Creature* creature = creatureFor(item.mesh);
-    Pass pass = creature ? Pass::Skinned : rigFor(item.mesh) ? Pass::Rigged : tex ? Pass::Textured : Pass::Plain;
+    Pass pass = creature ? Pass::Skinned : tex ? Pass::Textured : Pass::Plain;
     glm::vec4 skin(0.0f);
     if (creature) {
       // The creature's pose, as bone matrix rows in the frame's bone texture.
@@ -422,7 +421,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
     uint64_t meshKey = item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom
                            ? 64ull + item.meshId
                            : static_cast<uint64_t>(item.mesh);
-    uint64_t key = (meshKey << 20) | (static_cast<uint64_t>(tex) << 1) | (transparent ? 1u : 0u);
+    uint64_t key = (meshKey << 21) | (far ? 1ull << 20 : 0ull) | (static_cast<uint64_t>(tex) << 1) | (transparent ? 1u : 0u);
     auto [it, added] = bucketIndex_.try_emplace(key, buckets_.size());
     if (added) {
       Bucket& nb = buckets_.emplace_back();
@@ -434,8 +433,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
     }
     buckets_[it->second].instances.push_back(
-        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset),
-         glm::vec4(item.motion.gaitPhase, item.motion.speed, item.fightPhase, item.deathProgress), skin});
+        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), skin});
 
     if (item.castsBlob) {
       // An ellipse under the mesh's base, following its heading, fading as it rises.
@@ -451,7 +449,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       m[2] = glm::vec4(az, 0.0f);
       m[3] = glm::vec4(base.x, ground + 0.02f, base.z, 1.0f);
       float alpha = 0.5f * std::clamp(1.0f - height / 4.0f, 0.25f, 1.0f);
-      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f), glm::vec4(0.0f)});
+      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f)});
     }
   }
 

@@ -26,6 +26,7 @@ struct FrameStats {
   int uiDrawCalls = 0;
   int instances = 0;
   int culled = 0;  // items left out, wholly outside the view
+  int farCreatures = 0;  // creatures drawn with their distant mesh
   long triangles = 0;
   int blobs = 0;
   int particles = 0;
@@ -72,14 +73,13 @@ class Renderer {
     glm::mat4 model;
     glm::vec4 colour;
     glm::vec4 uv;    // scale xy, offset zw
-    glm::vec4 gait;  // phase, speed, fight swing, fall
     glm::vec4 skin;  // skinned creatures: bone row, marks, mane colour, mark colour
   };
-  static_assert(sizeof(Instance) == 128, "instance layout");
+  static_assert(sizeof(Instance) == 112, "instance layout");
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
   };
-  enum class Pass : uint8_t { Plain, Textured, Rigged, Skinned };
+  enum class Pass : uint8_t { Plain, Textured, Skinned };
   struct Bucket {
     const GpuMesh* mesh = nullptr;
     GLuint texture = 0;
@@ -94,19 +94,20 @@ class Renderer {
   bool upload(GpuMesh& gpu, const MeshData& mesh);
   static void release(GpuMesh& gpu);
   const GpuMesh* meshFor(const DrawItem& item) const;
+  const GpuMesh* farMeshFor(MeshKind kind) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene);
   void bindInstances(size_t offset);
-  void setRig(const QuadrupedRig& rig);
 
   bool ready_ = false;
   bool gles_ = false;
   std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> builtin_{};
+  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> far_{};  // creatures seen from afar
   std::unordered_map<uint32_t, GpuMesh> custom_;
   uint32_t nextMeshId_ = 1;
   std::vector<GLuint> textures_;  // by TextureKind; [0] = 0
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
-  std::unique_ptr<GlProgram> plain_, textured_, horse_, skinned_, sky_, blob_, particle_;
+  std::unique_ptr<GlProgram> plain_, textured_, skinned_, sky_, blob_, particle_;
   std::unique_ptr<UiRenderer> ui_;
 
   std::vector<Bucket> buckets_;

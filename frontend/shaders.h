@@ -4,9 +4,8 @@
 namespace hb::fe::shaders {
 
 // Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog per pixel
-// from the view depth. GAIT animates a wild animal's jointed mesh from its gait, fight and fall;
-// SKIN skins a creature with the bone matrices its pose gave and colours its coat; TEXTURED
-// multiplies a generated texture.
+// from the view depth. SKIN skins a creature with the bone matrices its pose gave and colours its
+// coat; TEXTURED multiplies a generated texture.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -19,8 +18,7 @@ layout(location = 7) in vec4 iModel2;
 layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iColour;
 layout(location = 10) in vec4 iUv;
-layout(location = 11) in vec4 iGait;
-layout(location = 12) in vec4 iSkin;  // bone row, marks, mane colour, mark colour (rgb, 8 bits each)
+layout(location = 11) in vec4 iSkin;  // bone row, marks, mane colour, mark colour (rgb, 8 bits each)
 
 uniform mat4 uViewProj;
 uniform mat4 uView;
@@ -31,80 +29,6 @@ uniform vec3 uAmbient;
 out vec4 vColour;
 out vec2 vUv;
 out float vDepth;
-
-#ifdef GAIT
-uniform vec4 uLeg[4];     // hip (y, z), knee (y, z): FL, FR, HL, HR
-uniform vec4 uNeckTail;   // neck pivot (y, z), tail pivot (y, z)
-uniform vec2 uBodyCentre;
-uniform vec4 uStyle;      // gait scale, hop, half width, rear
-
-void turn(inout vec3 p, inout vec3 n, vec2 centre, float a) {
-  float c = cos(a), s = sin(a);
-  vec2 q = p.yz - centre;
-  p.yz = vec2(q.x * c - q.y * s, q.x * s + q.y * c) + centre;
-  n.yz = vec2(n.y * c - n.z * s, n.y * s + n.z * c);
-}
-
-// Positive angles send a hoof backwards and a nose down. iGait: phase, speed, the fight's swing
-// (0..1, the blow at 0.5; below 0 no fight), how far a dead animal has fallen (0..1).
-void animate(inout vec3 p, inout vec3 n) {
-  float phase = iGait.x;
-  float dead = clamp(iGait.w, 0.0, 1.0);
-  float fall = dead * dead * (3.0 - 2.0 * dead);
-  float speed = abs(iGait.y) * uStyle.x;
-  float moving = smoothstep(0.05, 0.6, speed) * (1.0 - dead);
-  float trot = smoothstep(1.8, 3.0, speed);
-  float gallop = max(smoothstep(4.5, 6.0, speed), uStyle.y);
-  // Where each leg is in the stride, per gait: FL, FR, HL, HR.
-  vec4 walk = vec4(0.25, 0.75, 0.0, 0.5);
-  vec4 diagonal = vec4(0.0, 0.5, 0.5, 0.0);
-  vec4 bound = mix(vec4(0.62, 0.52, 0.12, 0.0), vec4(0.5, 0.5, 0.0, 0.0), uStyle.y);
-  vec4 offsets = mix(mix(walk, diagonal, trot), bound, gallop);
-  float amp = moving * mix(mix(0.3, 0.42, trot), 0.62, gallop);
-  // A fight: the swing winds up and strikes at its middle.
-  float fighting = iGait.z >= 0.0 ? 1.0 - dead : 0.0;
-  float swing = fract(max(iGait.z, 0.0));
-  float windUp = smoothstep(0.0, 0.38, swing) * (1.0 - smoothstep(0.42, 0.5, swing));
-  float strike = exp(-pow((swing - 0.52) * 7.0, 2.0));
-  float rear = uStyle.w * fighting;
-  float butt = (1.0 - uStyle.w) * fighting;
-  int bone = int(aBone.x + 0.5);
-  float stride = 6.2831853 * phase;
-  if (bone >= 1 && bone <= 8) {
-    int leg = bone <= 4 ? bone - 1 : bone - 5;
-    float x = 6.2831853 * (phase + offsets[leg]);
-    vec4 pivots = uLeg[leg];
-    float front = leg < 2 ? 1.0 : 0.0;
-    if (bone >= 5) {
-      // The lower leg folds while the leg swings forward.
-      float lift = max(0.0, -cos(x));
-      turn(p, n, pivots.zw, amp * 1.7 * lift * (leg < 2 ? 1.0 : -0.7) + front * (rear * 0.9 * windUp + butt * 0.6 * windUp * float(leg == 0)));
-    }
-    // A rearing animal raises its forelegs and swipes them down; a butting one paws the ground.
-    float fightLeg = front * (rear * (-1.1 * windUp + 0.5 * strike) + butt * float(leg == 0) * (-0.5 * windUp + 0.3 * strike));
-    turn(p, n, pivots.xy, amp * sin(x) + fightLeg);
-  } else if (bone == 9) {
-    float nod = moving * mix(0.05, 0.13, gallop) * sin(2.0 * stride);
-    // Head low to strike, high while winding up; a dead animal's head sinks.
-    float fightNod = butt * (0.75 * strike - 0.25 * windUp) + rear * (-0.3 * windUp);
-    turn(p, n, uNeckTail.xy, nod - 0.12 * gallop * (1.0 - uStyle.y) + fightNod + 0.35 * fall);
-  } else if (bone == 10) {
-    turn(p, n, uNeckTail.zw, moving * (0.15 + 0.45 * gallop) + 0.08 * moving * sin(stride) + 0.3 * fighting * windUp);
-  }
-  // The body rocks in the gallop and bobs in the trot; a rabbit arcs through its hops.
-  turn(p, n, uBodyCentre, gallop * 0.07 * sin(stride));
-  p.y += moving * (0.015 + 0.04 * trot * (1.0 - gallop)) * sin(2.0 * stride) * (1.0 - uStyle.y);
-  p.y += uStyle.y * moving * uStyle.z * 1.2 * max(0.0, sin(stride));
-  // Rearing tips the whole animal back over its hind legs; butting lunges it forward.
-  turn(p, n, uLeg[2].xy * vec2(0.0, 1.0), -rear * 0.75 * windUp);
-  p.z += butt * strike * uStyle.z * 1.2;
-  // Dead: it rolls over onto its flank.
-  float c = cos(1.5 * fall), s = sin(1.5 * fall);
-  vec2 q = p.xy - vec2(-uStyle.z, 0.0);
-  p.xy = vec2(q.x * c - q.y * s, q.x * s + q.y * c) + vec2(-uStyle.z, 0.0);
-  n.xy = vec2(n.x * c - n.y * s, n.x * s + n.y * c);
-}
-#endif
 
 #ifdef SKIN
 // Each bone is three texels: the rows of its matrix. A vertex follows two bones.
@@ -137,6 +61,7 @@ vec3 coatColour(vec3 rest, vec3 restNormal) {
   if (region > 0.5 && region < 1.5) return unpackColour(iSkin.z);
   if (region > 1.5 && region < 2.5) return aColour.rgb;
   if (region > 2.5 && region < 3.5) return mix(aColour.rgb, base, 0.25);
+  if (region > 5.5) return aColour.rgb * base;
   vec3 c = base;
   if (hasMark(4.0) && region < 0.5) {
     float d = sin(rest.x * 31.0 + 1.7) * sin(rest.y * 27.0) * sin(rest.z * 29.0 + 0.6);
@@ -160,9 +85,6 @@ vec3 coatColour(vec3 rest, vec3 restNormal) {
 void main() {
   vec3 p = aPos;
   vec3 n = aNormal;
-#ifdef GAIT
-  animate(p, n);
-#endif
 #ifdef SKIN
   skin(p, n);
 #endif

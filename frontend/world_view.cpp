@@ -29,6 +29,8 @@ CreatureMotion motionOf(const SkinnedMesh& sk) {
   m.sinceLanding = sk.sinceLanding();
   m.turnRate = sk.turnRate();
   m.time = sk.age();
+  m.fightPhase = sk.fightPhase;
+  m.deathProgress = sk.deathProgress;
   // Each creature shifts at its own moments.
   uint32_t seed = 2166136261u;
   for (char ch : sk.object().name()) seed = (seed ^ static_cast<uint8_t>(ch)) * 16777619u;
@@ -125,8 +127,6 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
                                              (sk->dapples ? Coat::Dapples : 0) | (sk->paint ? Coat::Paint : 0));
       item.coat.mane = rgb(sk->maneColor);
       item.coat.markColour = rgb(sk->markColor);
-      item.fightPhase = sk->fightPhase;
-      item.deathProgress = sk->deathProgress;
       item.blobLift = sk->heightAboveGround();
     } else if (mr->mesh == MeshKind::Rider) {
       sk = mountOf(o);

@@ -46,28 +46,77 @@ TEST(Creature, MeshesAreSmoothClosedSkinsWithinTheBudget) {
     const Creature& creature;
     size_t minTriangles, maxTriangles;
   };
-  for (const Case& c : {Case{"horse", horseCreature(), 1500, 4000}, Case{"rider", riderCreature(), 500, 2000}}) {
-    SCOPED_TRACE(c.name);
-    const MeshData& m = c.creature.mesh;
-    const size_t triangles = m.indices.size() / 3;
-    EXPECT_GE(triangles, c.minTriangles);
-    EXPECT_LE(triangles, c.maxTriangles) << "a few thousand triangles a creature at most in software GL";
-    const int bones = static_cast<int>(c.creature.body.skeleton.bones.size());
-    ASSERT_LE(bones, kMaxCreatureBones);
-    for (const Vertex& v : m.vertices) {
-      ASSERT_LT(v.bone[0], bones);
-      ASSERT_LT(v.bone[2], bones);
-      ASSERT_LE(v.bone[3], 128) << "the first bone is the heavier one";
-      ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+  const Case cases[] = {{"horse", horseCreature(), 1500, 4500},
+                        {"rider", riderCreature(), 500, 2000},
+                        {"rabbit", *creatureFor(MeshKind::Rabbit), 800, 3000},
+                        {"fox", *creatureFor(MeshKind::Fox), 800, 3000},
+                        {"deer", *creatureFor(MeshKind::Deer), 800, 3500},
+                        {"ibex", *creatureFor(MeshKind::Ibex), 800, 3500},
+                        {"sheep", *creatureFor(MeshKind::Sheep), 800, 3500},
+                        {"bear", *creatureFor(MeshKind::Bear), 800, 3500},
+                        {"moose", *creatureFor(MeshKind::Moose), 800, 3500},
+                        {"pig", *creatureFor(MeshKind::Pig), 800, 3500}};
+  for (const Case& c : cases) {
+    for (bool far : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (far ? " far" : ""));
+      const MeshData& m = far ? c.creature.farMesh : c.creature.mesh;
+      const size_t triangles = m.indices.size() / 3;
+      if (far) {
+        EXPECT_LT(triangles, c.creature.mesh.indices.size() / 3 * 6 / 10) << "the distant mesh is much lighter";
+        for (int axis = 0; axis < 3; ++axis) {
+          EXPECT_NEAR(m.boundsMin[axis], c.creature.mesh.boundsMin[axis], 0.06f) << "and the same size";
+          EXPECT_NEAR(m.boundsMax[axis], c.creature.mesh.boundsMax[axis], 0.06f);
+        }
+      } else {
+        EXPECT_GE(triangles, c.minTriangles);
+        EXPECT_LE(triangles, c.maxTriangles) << "a few thousand triangles a creature at most in software GL";
+      }
+      const int bones = static_cast<int>(c.creature.body.skeleton.bones.size());
+      ASSERT_LE(bones, kMaxCreatureBones);
+      for (const Vertex& v : m.vertices) {
+        ASSERT_LT(v.bone[0], bones);
+        ASSERT_LT(v.bone[2], bones);
+        ASSERT_LE(v.bone[3], 128) << "the first bone is the heavier one";
+        ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+      }
+      // Every face turns outwards: its winding agrees with the smooth normals of its corners.
+      int against = 0;
+      for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
+        glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+        if (glm::dot(face, a.normal + b.normal + d.normal) < 0.0f) ++against;
+      }
+      EXPECT_EQ(against, 0);
     }
-    // Every face turns outwards: its winding agrees with the smooth normals of its corners.
-    int against = 0;
-    for (size_t i = 0; i < m.indices.size(); i += 3) {
-      const Vertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &d = m.vertices[m.indices[i + 2]];
-      glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-      if (glm::dot(face, a.normal + b.normal + d.normal) < 0.0f) ++against;
-    }
-    EXPECT_EQ(against, 0);
+  }
+}
+
+TEST(Creature, LegsSeenCloseAreRoundNotFaceted) {
+  // Round a leg's rings the normals of neighbouring vertices turn by about 30 degrees (twelve
+  // sides; eight would turn them by 45 or more), so the shading shows no flat strips up close.
+  const MeshData& m = horseCreature().mesh;
+  const int cannon = horse::legBone(0, 1);
+  int neighbours = 0;
+  for (size_t i = 0; i + 1 < m.vertices.size(); ++i) {
+    // A loft's vertices go round each ring in turn: two in a row at one height are neighbours.
+    const Vertex &a = m.vertices[i], &b = m.vertices[i + 1];
+    if (a.bone[0] != cannon || b.bone[0] != cannon || a.bone[3] != 0 || b.bone[3] != 0) continue;
+    if (std::abs(a.position.y - b.position.y) > 0.01f) continue;
+    ++neighbours;
+    EXPECT_GT(glm::dot(a.normal, b.normal), std::cos(glm::radians(38.0f)));
+  }
+  EXPECT_GT(neighbours, 10);
+}
+
+TEST(Creature, TheDistantMeshIsChosenBySizeOnScreen) {
+  const float focal = 1.0f / std::tan(glm::radians(30.0f));  // a 60 degree view
+  struct Case {
+    float height, distance;
+    bool far;
+  };
+  for (Case c : {Case{2.2f, 10.0f, false}, Case{2.2f, 60.0f, true}, Case{0.8f, 8.0f, false}, Case{0.8f, 20.0f, true},
+                 Case{2.2f, 0.0f, false}}) {
+    EXPECT_EQ(farEnoughForLowDetail(c.height, c.distance, focal), c.far) << c.height << " m at " << c.distance << " m";
   }
 }
 

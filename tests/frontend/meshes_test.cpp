@@ -67,9 +67,15 @@ const Case kCases[] = {
     {"fence", makeFence, true, 120},      {"hurdle", makeHurdle, true, 500}, {"ramp", makeRamp, true, 24},
     {"bucket", makeBucket, true, 400},    {"heart", makeHeart, true, 300},   {"bubble", makeBubble, true, 200},
     {"grains", makeGrains, true, 300},
-    {"rabbit", makeRabbit, true, 900},    {"fox", makeFox, true, 900},       {"deer", makeDeer, true, 900},
-    {"ibex", makeIbex, true, 900},        {"sheep", makeSheep, true, 900},   {"bear", makeBear, true, 900},
-    {"moose", makeMoose, true, 900},      {"pig", makePig, true, 900},
+    // The wild animals are skinned creatures: their budgets are in the creature tests.
+    {"rabbit", [] { return makeBuiltinMesh(MeshKind::Rabbit); }, true, 20000},
+    {"fox", [] { return makeBuiltinMesh(MeshKind::Fox); }, true, 20000},
+    {"deer", [] { return makeBuiltinMesh(MeshKind::Deer); }, true, 20000},
+    {"ibex", [] { return makeBuiltinMesh(MeshKind::Ibex); }, true, 20000},
+    {"sheep", [] { return makeBuiltinMesh(MeshKind::Sheep); }, true, 20000},
+    {"bear", [] { return makeBuiltinMesh(MeshKind::Bear); }, true, 20000},
+    {"moose", [] { return makeBuiltinMesh(MeshKind::Moose); }, true, 20000},
+    {"pig", [] { return makeBuiltinMesh(MeshKind::Pig); }, true, 20000},
 };
 
 class BuiltinMesh : public ::testing::TestWithParam<Case> {};
@@ -126,41 +132,6 @@ TEST(Meshes, PrimitivesHaveTheirDocumentedSizes) {
   MeshData horse = makeHorse();
   EXPECT_GT(horse.boundsMax.z, 1.2f) << "the horse faces +z: its head is forward";
   EXPECT_LT(horse.boundsMin.z, -0.8f);
-}
-
-// The gait shader bends each leg at the pivots the rig names: a leg built elsewhere would shear
-// off the body in motion. Every animal stands on its origin on four legs.
-TEST(Meshes, JointedMeshesHangTheirLegsBelowTheirPivots) {
-  const MeshKind kinds[] = {MeshKind::Rabbit, MeshKind::Fox,  MeshKind::Deer,  MeshKind::Ibex,
-                            MeshKind::Sheep,  MeshKind::Bear, MeshKind::Moose, MeshKind::Pig};
-  for (MeshKind kind : kinds) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    const QuadrupedRig* rig = rigFor(kind);
-    ASSERT_NE(rig, nullptr);
-    MeshData m = makeBuiltinMesh(kind);
-    EXPECT_NEAR(m.boundsMin.y, 0.0f, 1e-4f) << "stands on its origin";
-    std::set<int> bones;
-    int left = 0, right = 0;
-    for (const Vertex& v : m.vertices) {
-      int b = v.bone[0];
-      bones.insert(b);
-      if (b >= kBoneUpperFL && b <= kBoneUpperHR) {
-        const int leg = b - kBoneUpperFL;
-        EXPECT_LE(v.position.y, rig->hip[leg].x + 0.05f);
-        EXPECT_GE(v.position.y, rig->knee[leg].x - 0.05f);
-        EXPECT_NEAR(v.position.z, rig->hip[leg].y, 0.2f);
-      }
-      if (b >= kBoneLowerFL && b <= kBoneLowerHR) EXPECT_LE(v.position.y, rig->knee[b - kBoneLowerFL].x + 0.05f);
-      if (b == kBoneUpperFL) left += v.position.x < 0 ? 1 : 0;
-      if (b == kBoneUpperFR) right += v.position.x > 0 ? 1 : 0;
-    }
-    for (int b = kBoneBody; b <= kBoneTail; ++b) EXPECT_TRUE(bones.count(b)) << "bone " << b << " has no vertices";
-    EXPECT_GT(left, 0) << "the near foreleg is on the left";
-    EXPECT_GT(right, 0);
-    EXPECT_GT(rig->halfWidth, 0.0f);
-  }
-  EXPECT_EQ(rigFor(MeshKind::Tree), nullptr) << "a tree has no joints";
-  EXPECT_EQ(rigFor(MeshKind::Horse), nullptr) << "the horse is skinned, not jointed";
 }
 
 TEST(Meshes, TerrainFollowsTheHeightsWithSlopedNormals) {

@@ -1,6 +1,6 @@
 // hoofbeat_render_demo: shows what the front end draws, on its own, without the game.
 //   hoofbeat_render_demo [--size WxH] [--offscreen] [--gles] [--scene showcase|boxes|horses|animals]
-//                        [--pose stand|walk|run|fight|dead]
+//                        [--pose stand|walk|run|fight|dead] [--close rabbit|fox|...|moose]
 //                        [--frames N] [--time T] [--screenshot FILE] [--bench N] [--vsync] [--audio]
 // Interactive: Esc quits, F11 toggles full screen, M mutes, Space plays the coin sound.
 #include "frontend/audio.h"
@@ -208,8 +208,9 @@ void animateHorses(FrameScene& f, float t) {
   f.items[5].motion = f.items[4].motion;
 }
 
-// The eight wild animals side by side, seen from their left, all in one pose.
-void buildAnimals(FrameScene& f) {
+// The eight wild animals side by side, seen from their left, all in one pose; or one of them
+// (`close` names it) seen up close from the front quarter.
+void buildAnimals(FrameScene& f, const std::string& close) {
   f.camera.position = {-1.0f, 2.6f, 14.0f};
   f.camera.target = {-1.0f, 0.8f, 0.0f};
   f.camera.fovYDegrees = 50.0f;
@@ -221,8 +222,18 @@ void buildAnimals(FrameScene& f) {
                              MeshKind::Ibex,   MeshKind::Deer, MeshKind::Bear, MeshKind::Moose};
   const float xs[8] = {-9.6f, -8.0f, -6.0f, -3.8f, -1.4f, 1.2f, 4.0f, 7.4f};
   const float scales[8] = {1.6f, 1.2f, 1, 1, 1, 1, 1, 1};  // as the level files scale them
-  for (int i = 0; i < 8; ++i)
+  const char* names[8] = {"rabbit", "fox", "pig", "sheep", "ibex", "deer", "bear", "moose"};
+  const float sizes[8] = {0.8f, 0.9f, 0.9f, 1.0f, 1.5f, 2.0f, 1.4f, 2.8f};  // about how tall each stands
+  for (int i = 0; i < 8; ++i) {
     f.items.push_back(item(kinds[i], at({xs[i], 0, 0}, 90, glm::vec3(scales[i])), glm::vec4(1.0f), true));
+    if (close == names[i]) {
+      // From its front quarter, a little above the back, filling most of the picture.
+      const float size = sizes[i];
+      f.camera.target = {xs[i] + 0.15f * size, 0.45f * size, 0.0f};
+      f.camera.position = f.camera.target + glm::vec3(1.1f, 0.35f, 1.5f) * size;
+      f.camera.nearPlane = 0.05f;
+    }
+  }
 }
 
 void animateAnimals(FrameScene& f, float t, const std::string& pose) {
@@ -232,8 +243,8 @@ void animateAnimals(FrameScene& f, float t, const std::string& pose) {
     a.motion.speed = speed;
     float p = gaitStrideRate(speed) * 1.6f * t;
     a.motion.gaitPhase = p - std::floor(p);
-    a.fightPhase = pose == "fight" ? t - std::floor(t) : -1.0f;
-    a.deathProgress = pose == "dead" ? std::min(1.0f, t / 0.6f) : 0.0f;
+    a.motion.fightPhase = pose == "fight" ? t - std::floor(t) : -1.0f;
+    a.motion.deathProgress = pose == "dead" ? std::min(1.0f, t / 0.6f) : 0.0f;
   }
 }
 
@@ -285,7 +296,7 @@ void buildUi(UiDrawList& ui, glm::ivec2 size, float t, int coins, float fps) {
 int main(int argc, char** argv) {
   const auto started = Clock::now();
   CLI::App app{"Hoofbeat render demo"};
-  std::string sizeText = "1280x720", sceneName = "showcase", screenshot, pose = "walk";
+  std::string sizeText = "1280x720", sceneName = "showcase", screenshot, pose = "walk", close;
   bool offscreen = false, gles = false, vsync = false, audioOn = false;
   int frames = 0, bench = 0;
   float startTime = 2.0f;
@@ -297,6 +308,8 @@ int main(int argc, char** argv) {
   app.add_option("--scene", sceneName, "showcase, boxes, horses or animals")
       ->check(CLI::IsMember({"showcase", "boxes", "horses", "animals"}));
   app.add_option("--pose", pose, "the animals' pose")->check(CLI::IsMember({"stand", "walk", "run", "fight", "dead"}));
+  app.add_option("--close", close, "the animal to see up close")
+      ->check(CLI::IsMember({"rabbit", "fox", "pig", "sheep", "ibex", "deer", "bear", "moose"}));
   app.add_option("--frames", frames, "frames to draw, then quit (0: until closed)");
   app.add_option("--time", startTime, "scene time of the first frame, seconds");
   app.add_option("--screenshot", screenshot, "write the last frame to this PNG");
@@ -349,7 +362,7 @@ int main(int argc, char** argv) {
   else if (isHorses)
     buildHorses(boxes);
   else if (isAnimals)
-    buildAnimals(boxes);
+    buildAnimals(boxes, close);
   else
     buildShowcase(show, renderer);
   // Let the particles get going before the first frame a screenshot would catch.
