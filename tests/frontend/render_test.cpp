@@ -280,6 +280,36 @@ TEST_F(Render, TheHorseMovesItsLegsOnlyWhenMoving) {
   EXPECT_NE(pose(1.3f, 0.25f), pose(7.0f, 0.25f)) << "walk and gallop differ";
 }
 
+TEST_F(Render, DistantCreaturesTakeTheirLighterMeshAndStillShow) {
+  FrameScene scene;
+  scene.camera.position = {0, 1.5f, -8};
+  scene.camera.target = {0, 1, 0};
+  scene.camera.farPlane = 600.0f;
+  scene.fogStart = scene.fogEnd = 1000.0f;
+  const Image empty = draw(scene);
+  struct Case {
+    MeshKind kind;
+    float scale, nearZ, farZ;  // the camera is at z -8
+  };
+  for (Case c : {Case{MeshKind::Horse, 1.0f, 0.0f, 60.0f}, Case{MeshKind::Bear, 1.0f, 0.0f, 45.0f},
+                 Case{MeshKind::Rabbit, 1.6f, -5.5f, 6.0f}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    scene.items.clear();
+    DrawItem animal;
+    animal.mesh = c.kind;
+    animal.model = at({0, 0, c.nearZ}, glm::vec3(c.scale));
+    scene.items.push_back(animal);
+    draw(scene);
+    const long close = renderer().stats().triangles;
+    EXPECT_EQ(renderer().stats().farCreatures, 0);
+    scene.items[0].model = at({0, 0, c.farZ}, glm::vec3(c.scale));
+    const Image far = draw(scene);
+    EXPECT_EQ(renderer().stats().farCreatures, 1);
+    EXPECT_LT(renderer().stats().triangles * 2, close) << "far away it costs under half";
+    EXPECT_NE(far.rgba, empty.rgba) << "and is still drawn";
+  }
+}
+
 TEST_F(Render, ParticlesAreDrawnAsOneBatch) {
   FrameScene scene;
   scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
