@@ -56,16 +56,17 @@ double peakRssMiB() {
 
 // What the frames gave the GL, per frame.
 struct DrawSeries {
-  Series draws, triangles, culled;
+  Series draws, triangles, culled, far;
   void add(const fe::FrameStats& s) {
     draws.v.push_back(s.drawCalls + s.uiDrawCalls);
     triangles.v.push_back(static_cast<double>(s.triangles));
     culled.v.push_back(s.culled);
+    far.v.push_back(s.farCreatures);
   }
   void print() const {
     if (draws.v.empty()) return;
-    std::printf("drawn    median %.0f triangles in %.0f draws, %.0f items culled (max %.0f triangles)\n", triangles.pct(0.5),
-                draws.pct(0.5), culled.pct(0.5), triangles.max());
+    std::printf("drawn    median %.0f triangles in %.0f draws, %.0f items culled, %.0f creatures at low detail (max %.0f triangles)\n",
+                triangles.pct(0.5), draws.pct(0.5), culled.pct(0.5), far.pct(0.5), triangles.max());
   }
 };
 
