@@ -65,8 +65,8 @@ struct DrawSeries {
   }
   void print() const {
     if (draws.v.empty()) return;
-    std::printf("drawn    median %.0f triangles in %.0f draws, %.0f items culled, %.0f creatures at low detail (max %.0f triangles)\n",
-                triangles.pct(0.5), draws.pct(0.5), culled.pct(0.5), far.pct(0.5), triangles.max());
+    std::printf("drawn    median %.0f triangles in %.0f draws, %.0f items culled, %.0f creatures at low detail (up to %.0f; max %.0f triangles)\n",
+                triangles.pct(0.5), draws.pct(0.5), culled.pct(0.5), far.pct(0.5), far.max(), triangles.max());
   }
 };
 
