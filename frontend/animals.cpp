@@ -163,8 +163,6 @@ class AnimalBuilder {
     c_.pose = pose;
     return std::move(c_);
   }
-  const Frame& frame() const { return f_; }
-
  private:
   Frame f_;
   Creature c_;

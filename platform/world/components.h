@@ -70,7 +70,7 @@ class MeshRenderer : public Component {
 
 class Animator;
 
-// A skinned or jointed mesh whose gait follows its speed; the material can be swapped (coat
+// A skinned mesh whose gait follows its speed; the material can be swapped (coat
 // colours). Locomotion writes how it moves; the front end poses it from that. The horse's coat
 // beyond `color`: mane and tail colour, white socks, a blaze, dapples and paint patches. A wild
 // animal's pose also follows the Animator on its object or the nearest parent that has one:

@@ -1,4 +1,4 @@
-// A jointed mesh takes its pose from the Animator above it: a fight swings it once a swing time,
+// A skinned mesh takes its pose from the Animator above it: a fight swings it once a swing time,
 // the blow in the middle, and a dead animal falls over once and stays down until it lives again.
 #include "world_support.h"
 
