@@ -22,7 +22,7 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
-  // Builds from shader bodies; `defines` is inserted after the prelude ("#define GAIT\n").
+  // Builds from shader bodies; `defines` is inserted after the prelude ("#define SKIN\n").
   bool build(bool gles, std::string_view name, std::string_view defines, std::string_view vertex,
              std::string_view fragment, std::string& error);
   void destroy();

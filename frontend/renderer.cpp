@@ -61,6 +61,18 @@ GLuint makeTexture(const Image& img, bool mipmaps, bool repeat) {
 }
 
 constexpr GLuint kInstanceFirstLocation = 5;
+constexpr GLuint kInstanceAttributes = 5;  // three model rows, colour, extra
+constexpr GLsizei kSkyVertices = 8 * 16 * 6;  // the sky shader's grid: 8 x 16 cells of two triangles
+
+// A unit normal as three 10-bit fields of 0..1, and how much of the item's colour the vertex takes
+// (0..255) in the top two bits.
+uint32_t packNormal(glm::vec3 n, uint8_t tint) {
+  auto field = [](float v) {
+    return static_cast<uint32_t>(std::lround((std::clamp(v, -1.0f, 1.0f) * 0.5f + 0.5f) * 1023.0f));
+  };
+  const uint32_t share = (static_cast<uint32_t>(tint) * 3 + 127) / 255;
+  return field(n.x) | field(n.y) << 10 | field(n.z) << 20 | share << 30;
+}
 
 }  // namespace
 
@@ -95,6 +107,17 @@ bool Renderer::init(bool gles, std::string& error) {
       !particle_->build(gles, "particle", "", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
     shutdown();
     return false;
+  }
+  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
+    const GlProgram& prog = meshProgram(pass);
+    MeshUniforms& u = meshUniforms_[static_cast<size_t>(pass)];
+    u.viewProj = prog.uniform("uViewProj");
+    u.viewDepth = prog.uniform("uViewDepth");
+    u.toSun = prog.uniform("uToSun");
+    u.sunColour = prog.uniform("uSunColour");
+    u.ambient = prog.uniform("uAmbient");
+    u.fogColour = prog.uniform("uFogColour");
+    u.fog = prog.uniform("uFog");
   }
   ui_ = std::make_unique<UiRenderer>();
   if (!ui_->init(gles, error)) {
@@ -172,6 +195,7 @@ void Renderer::shutdown() {
   for (GLuint t : textures_)
     if (t) glDeleteTextures(1, &t);
   textures_.clear();
+  instanceCapacity_ = 0;
   if (particleTex_) glDeleteTextures(1, &particleTex_);
   if (boneTexture_) glDeleteTextures(1, &boneTexture_);
   boneTexture_ = 0;
@@ -198,25 +222,30 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
   glGenBuffers(1, &gpu.ibo);
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
+  std::vector<GpuVertex> packed;
+  packed.reserve(mesh.vertices.size());
+  for (const Vertex& v : mesh.vertices)
+    packed.push_back({v.position, packNormal(v.normal, v.bone[1]), v.uv, {v.colour[0], v.colour[1], v.colour[2], v.colour[3]},
+                      {v.bone[0], v.bone[1], v.bone[2], v.bone[3]}});
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)), packed.data(),
                GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
   auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_TRUE, stride, at(offsetof(GpuVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(Vertex, colour)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, colour)));
   glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(Vertex, bone)));
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(GpuVertex, bone)));
   // Per-instance attributes; their buffer offsets are set for each draw.
-  for (GLuint i = 0; i < 7; ++i) {
+  for (GLuint i = 0; i < kInstanceAttributes; ++i) {
     glEnableVertexAttribArray(kInstanceFirstLocation + i);
     glVertexAttribDivisor(kInstanceFirstLocation + i, 1);
   }
@@ -282,45 +311,67 @@ const Renderer::GpuMesh* Renderer::farMeshFor(MeshKind kind) const {
   return m.vao ? &m : nullptr;
 }
 
+// The instance attributes all lie in one interleaved buffer, so a draw only moves their offsets.
 void Renderer::bindInstances(size_t offset) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
-  size_t base = offset * sizeof(Instance);
-  for (GLuint i = 0; i < 4; ++i)
+  const size_t base = offset * sizeof(Instance);
+  for (GLuint i = 0; i < kInstanceAttributes; ++i)
     glVertexAttribPointer(kInstanceFirstLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
-  glVertexAttribPointer(kInstanceFirstLocation + 4, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, colour)));
-  glVertexAttribPointer(kInstanceFirstLocation + 5, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, uv)));
-  glVertexAttribPointer(kInstanceFirstLocation + 6, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(base + offsetof(Instance, skin)));
+}
+
+// One upload for the frame's instances, into a buffer that only grows.
+void Renderer::uploadInstances() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (frameInstances_.size() > instanceCapacity_) {
+    instanceCapacity_ = std::max(frameInstances_.size(), instanceCapacity_ + instanceCapacity_ / 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+  }
+  if (!frameInstances_.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(Instance)),
+                    frameInstances_.data());
+}
+
+const GlProgram& Renderer::meshProgram(Pass pass) const {
+  switch (pass) {
+    case Pass::Plain: return *plain_;
+    case Pass::Textured: return *textured_;
+    case Pass::Skinned: break;
+  }
+  return *skinned_;
 }
 
 void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
-                           const FrameScene& scene) {
+                           const FrameScene& scene, std::array<bool, 3>& uniformsSet) {
   const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
                                                                                  : glm::vec3(0, -1, 0));
   const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
+  const glm::vec4 viewDepth = glm::row(view, 2);
   // The ground goes last so the depth test spares the pixels hidden behind what stands on it
   // (the software rasteriser pays per shaded pixel).
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
   for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
-    GlProgram* prog = pass == Pass::Plain ? plain_.get() : pass == Pass::Textured ? textured_.get() : skinned_.get();
+    const GlProgram& prog = meshProgram(pass);
     bool programSet = false;
     for (const Bucket& b : buckets_) {
       if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
       if (!transparent && b.ground != (round == 1)) continue;
       if (!programSet) {
-        glUseProgram(prog->id());
-        glUniformMatrix4fv(prog->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(prog->uniform("uView"), 1, GL_FALSE, glm::value_ptr(view));
-        glUniform3fv(prog->uniform("uToSun"), 1, glm::value_ptr(toSun));
-        glUniform3fv(prog->uniform("uSunColour"), 1, glm::value_ptr(scene.sunColour));
-        glUniform3fv(prog->uniform("uAmbient"), 1, glm::value_ptr(scene.ambient));
-        glUniform3fv(prog->uniform("uFogColour"), 1, glm::value_ptr(scene.fogColour));
-        glUniform2f(prog->uniform("uFog"), scene.fogStart, 1.0f / fogRange);
+        glUseProgram(prog.id());
+        // A program keeps its uniforms: they are set once a frame.
+        if (!uniformsSet[static_cast<size_t>(pass)]) {
+          const MeshUniforms& u = meshUniforms_[static_cast<size_t>(pass)];
+          glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+          glUniform4fv(u.viewDepth, 1, glm::value_ptr(viewDepth));
+          glUniform3fv(u.toSun, 1, glm::value_ptr(toSun));
+          glUniform3fv(u.sunColour, 1, glm::value_ptr(scene.sunColour));
+          glUniform3fv(u.ambient, 1, glm::value_ptr(scene.ambient));
+          glUniform3fv(u.fogColour, 1, glm::value_ptr(scene.fogColour));
+          glUniform2f(u.fog, scene.fogStart, 1.0f / fogRange);
+          uniformsSet[static_cast<size_t>(pass)] = true;
+        }
         programSet = true;
       }
       if (pass == Pass::Textured) {
@@ -369,6 +420,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   const Frustum frustum(viewProj);
   boneRows_.clear();
   std::array<glm::mat4, kMaxCreatureBones> bones;
+  uint64_t lastKey = ~0ull;
+  size_t lastBucket = 0;
   for (const DrawItem& item : scene.items) {
     const GpuMesh* mesh = meshFor(item);
     if (!mesh) continue;
@@ -422,18 +475,24 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
                            ? 64ull + item.meshId
                            : static_cast<uint64_t>(item.mesh);
     uint64_t key = (meshKey << 21) | (far ? 1ull << 20 : 0ull) | (static_cast<uint64_t>(tex) << 1) | (transparent ? 1u : 0u);
-    auto [it, added] = bucketIndex_.try_emplace(key, buckets_.size());
-    if (added) {
-      Bucket& nb = buckets_.emplace_back();
-      nb.mesh = mesh;
-      nb.texture = tex;
-      nb.pass = pass;
-      nb.kind = item.mesh;
-      nb.transparent = transparent;
-      nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
+    // Items of one kind mostly come together: the last bucket is tried before the map.
+    if (key != lastKey) {
+      lastKey = key;
+      auto [it, added] = bucketIndex_.try_emplace(key, buckets_.size());
+      lastBucket = it->second;
+      if (added) {
+        Bucket& nb = buckets_.emplace_back();
+        nb.mesh = mesh;
+        nb.texture = tex;
+        nb.pass = pass;
+        nb.kind = item.mesh;
+        nb.transparent = transparent;
+        nb.ground = item.mesh == MeshKind::Plane || item.mesh == MeshKind::Terrain;
+      }
     }
-    buckets_[it->second].instances.push_back(
-        {item.model, item.colour, glm::vec4(item.uvScale, item.uvOffset), skin});
+    const glm::vec4 extra = pass == Pass::Textured ? glm::vec4(item.uvScale, item.uvOffset) : skin;
+    buckets_[lastBucket].instances.push_back(
+        {{glm::row(item.model, 0), glm::row(item.model, 1), glm::row(item.model, 2)}, item.colour, extra});
 
     if (item.castsBlob) {
       // An ellipse under the mesh's base, following its heading, fading as it rises.
@@ -449,7 +508,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
       m[2] = glm::vec4(az, 0.0f);
       m[3] = glm::vec4(base.x, ground + 0.02f, base.z, 1.0f);
       float alpha = 0.5f * std::clamp(1.0f - height / 4.0f, 0.25f, 1.0f);
-      blobs.push_back({m, glm::vec4(0, 0, 0, alpha), glm::vec4(1, 1, 0, 0), glm::vec4(0.0f)});
+      blobs.push_back({{glm::row(m, 0), glm::row(m, 1), glm::row(m, 2)}, glm::vec4(0, 0, 0, alpha), glm::vec4(0.0f)});
     }
   }
 
@@ -475,9 +534,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   }
   size_t blobOffset = frameInstances_.size();
   frameInstances_.insert(frameInstances_.end(), blobs.begin(), blobs.end());
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameInstances_.size() * sizeof(Instance)),
-               frameInstances_.empty() ? nullptr : frameInstances_.data(), GL_STREAM_DRAW);
+  uploadInstances();
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -485,7 +542,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  drawBuckets(false, viewProj, view, scene);
+  std::array<bool, 3> uniformsSet{};
+  drawBuckets(false, viewProj, view, scene, uniformsSet);
 
   // Sky where nothing was drawn.
   glDepthFunc(GL_LEQUAL);
@@ -501,8 +559,11 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   glUniform3fv(sky_->uniform("uZenith"), 1, glm::value_ptr(scene.skyZenith));
   glUniform3fv(sky_->uniform("uHorizon"), 1, glm::value_ptr(scene.skyHorizon));
   glUniform3fv(sky_->uniform("uBelow"), 1, glm::value_ptr(scene.fogColour));
+  // The horizon on the screen's middle column: where forward + y * up is level.
+  const float horizonY = std::abs(up.y) > 1e-6f ? std::clamp(-fwd.y / up.y, -1.0f, 1.0f) : (fwd.y > 0.0f ? -1.0f : 1.0f);
+  glUniform1f(sky_->uniform("uHorizonY"), horizonY);
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, kSkyVertices);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
 
@@ -523,7 +584,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   }
 
   glEnable(GL_CULL_FACE);
-  drawBuckets(true, viewProj, view, scene);
+  drawBuckets(true, viewProj, view, scene, uniformsSet);
   glDisable(GL_CULL_FACE);
 
   // Particles.

@@ -69,13 +69,27 @@ class Renderer {
     GLsizei indexCount = 0;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
   };
-  struct Instance {
-    glm::mat4 model;
-    glm::vec4 colour;
-    glm::vec4 uv;    // scale xy, offset zw
-    glm::vec4 skin;  // skinned creatures: bone row, marks, mane colour, mark colour
+  // What the vertex shaders read of a mesh vertex: the normal packed in 32 bits, with how much
+  // the item's colour applies in its top two.
+  struct GpuVertex {
+    glm::vec3 position;
+    uint32_t normal;
+    glm::vec2 uv;
+    uint8_t colour[4];
+    uint8_t bone[4];
   };
-  static_assert(sizeof(Instance) == 112, "instance layout");
+  static_assert(sizeof(GpuVertex) == 32, "the GL vertex layout expects 32 bytes");
+  struct Instance {
+    glm::vec4 model[3];  // the first three rows; the last is always 0 0 0 1
+    glm::vec4 colour;
+    // Textured: uv scale xy, offset zw. Skinned: bone row, marks, mane colour, mark colour.
+    glm::vec4 extra;
+  };
+  static_assert(sizeof(Instance) == 80, "instance layout");
+  // Where a mesh program's per-frame uniforms are.
+  struct MeshUniforms {
+    GLint viewProj = -1, viewDepth = -1, toSun = -1, sunColour = -1, ambient = -1, fogColour = -1, fog = -1;
+  };
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
   };
@@ -95,8 +109,11 @@ class Renderer {
   static void release(GpuMesh& gpu);
   const GpuMesh* meshFor(const DrawItem& item) const;
   const GpuMesh* farMeshFor(MeshKind kind) const;
-  void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene);
+  void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
+                   std::array<bool, 3>& uniformsSet);
   void bindInstances(size_t offset);
+  const GlProgram& meshProgram(Pass pass) const;
+  void uploadInstances();
 
   bool ready_ = false;
   bool gles_ = false;
@@ -108,11 +125,13 @@ class Renderer {
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
   std::unique_ptr<GlProgram> plain_, textured_, skinned_, sky_, blob_, particle_;
+  std::array<MeshUniforms, 3> meshUniforms_{};  // by Pass
   std::unique_ptr<UiRenderer> ui_;
 
   std::vector<Bucket> buckets_;
   std::unordered_map<uint64_t, size_t> bucketIndex_;
   std::vector<Instance> frameInstances_;
+  size_t instanceCapacity_ = 0;  // of instanceBuffer_, in instances: it grows, never shrinks
   std::vector<Instance> blobInstances_;
   std::vector<ParticleInstance> particleInstances_;
   // The frame's bone matrices, three rows a bone and kMaxCreatureBones bones a creature.

@@ -8,31 +8,34 @@ namespace hb::fe::shaders {
 // coat; TEXTURED multiplies a generated texture.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
+layout(location = 1) in vec4 aNormal;  // xyz: the normal as 0..1; w: how much the item's colour applies
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColour;
 layout(location = 4) in vec4 aBone;
-layout(location = 5) in vec4 iModel0;
+layout(location = 5) in vec4 iModel0;  // the model matrix's first three rows
 layout(location = 6) in vec4 iModel1;
 layout(location = 7) in vec4 iModel2;
-layout(location = 8) in vec4 iModel3;
-layout(location = 9) in vec4 iColour;
-layout(location = 10) in vec4 iUv;
-layout(location = 11) in vec4 iSkin;  // bone row, marks, mane colour, mark colour (rgb, 8 bits each)
+layout(location = 8) in vec4 iColour;
+// What only one kind of mesh needs: a textured one its uv scale and offset, a skinned creature its
+// bone row, marks, mane colour and mark colour (rgb, 8 bits each).
+layout(location = 9) in vec4 iExtra;
 
 uniform mat4 uViewProj;
-uniform mat4 uView;
+uniform vec4 uViewDepth;  // the view matrix's third row
 uniform vec3 uToSun;
 uniform vec3 uSunColour;
 uniform vec3 uAmbient;
 
 out vec4 vColour;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 out float vDepth;
 
 #ifdef SKIN
 // Each bone is three texels: the rows of its matrix. A vertex follows two bones.
 uniform highp sampler2D uBones;
+#define iSkin iExtra
 
 void skin(inout vec3 p, inout vec3 n) {
   int row = int(iSkin.x + 0.5);
@@ -84,38 +87,39 @@ vec3 coatColour(vec3 rest, vec3 restNormal) {
 
 void main() {
   vec3 p = aPos;
-  vec3 n = aNormal;
+  vec3 n = aNormal.xyz * 2.0 - 1.0;
 #ifdef SKIN
   skin(p, n);
 #endif
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  vec4 world = model * vec4(p, 1.0);
+  vec4 q = vec4(p, 1.0);
+  vec4 world = vec4(dot(iModel0, q), dot(iModel1, q), dot(iModel2, q), 1.0);
   // Normals through a scaled model: divide by the squared axis scales (no shear assumed).
-  mat3 m = mat3(model);
-  vec3 inv = vec3(1.0 / max(dot(m[0], m[0]), 1e-8), 1.0 / max(dot(m[1], m[1]), 1e-8),
-                  1.0 / max(dot(m[2], m[2]), 1e-8));
-  vec3 wn = normalize(m * (n * inv));
+  vec3 scale2 = iModel0.xyz * iModel0.xyz + iModel1.xyz * iModel1.xyz + iModel2.xyz * iModel2.xyz;
+  vec3 v = n / max(scale2, vec3(1e-8));
+  vec3 wn = normalize(vec3(dot(iModel0.xyz, v), dot(iModel1.xyz, v), dot(iModel2.xyz, v)));
   vec3 light = uAmbient + uSunColour * max(dot(wn, uToSun), 0.0);
-  // bone.y says how much of the item's colour a vertex takes (the rider's face keeps its own).
 #ifdef SKIN
-  vColour = vec4(coatColour(aPos, aNormal) * light, aColour.a * iColour.a);
+  vColour = vec4(coatColour(aPos, aNormal.xyz * 2.0 - 1.0) * light, aColour.a * iColour.a);
 #else
-  vec3 tint = mix(vec3(1.0), iColour.rgb, aBone.y / 255.0);
+  // The rider's face and the hooves keep their own colour.
+  vec3 tint = mix(vec3(1.0), iColour.rgb, aNormal.w);
   vColour = vec4(aColour.rgb * tint * light, aColour.a * iColour.a);
 #endif
-  vUv = aUv * iUv.xy + iUv.zw;
-  vDepth = -(uView * world).z;
+#ifdef TEXTURED
+  vUv = aUv * iExtra.xy + iExtra.zw;
+#endif
+  vDepth = -dot(uViewDepth, world);
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec4 vColour;
-in vec2 vUv;
 in float vDepth;
 uniform vec3 uFogColour;
 uniform vec2 uFog;  // start, 1 / (end - start)
 #ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 layout(location = 0) out vec4 oColour;
@@ -129,51 +133,57 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, drawn after the opaque meshes so
-// only uncovered pixels pay for it.
+// The sky: a grid over the whole screen at the far plane, drawn after the opaque meshes so only
+// uncovered pixels pay for it. Its colour is worked out at the grid's corners, half of its rows
+// below the horizon and half above, so a pixel only blends between them.
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 uForward;  // camera forward, and right/up scaled by the half-angle tangents
 uniform vec3 uRight;
 uniform vec3 uUp;
-out vec3 vDir;
+uniform float uHorizonY;  // where the horizon crosses the middle of the screen, -1..1
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+out vec3 vColour;
+const int kCols = 8;
+const int kRows = 16;
 void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  vDir = uForward + p.x * uRight + p.y * uUp;
-  gl_Position = vec4(p, 1.0, 1.0);
+  int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+  int cx = cell % kCols + ((corner == 1 || corner == 2 || corner == 4) ? 1 : 0);
+  int cy = cell / kCols + ((corner == 2 || corner == 4 || corner == 5) ? 1 : 0);
+  const int below = kRows / 2;
+  float y = cy <= below ? mix(-1.0, uHorizonY, float(cy) / float(below))
+                        : mix(uHorizonY, 1.0, float(cy - below) / float(kRows - below));
+  float x = float(cx) / float(kCols) * 2.0 - 1.0;
+  float h = normalize(uForward + x * uRight + y * uUp).y;
+  float up = clamp(h * 2.5, 0.0, 1.0);
+  vColour = h >= 0.0 ? mix(uHorizon, uZenith, up * (2.0 - up)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
+  gl_Position = vec4(x, y, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uBelow;
+in vec3 vColour;
 layout(location = 0) out vec4 oColour;
-void main() {
-  float h = normalize(vDir).y;
-  float up = clamp(h * 2.5, 0.0, 1.0);
-  vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, up * (2.0 - up)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
-  oColour = vec4(c, 1.0);
-}
+void main() { oColour = vec4(vColour, 1.0); }
 )";
 
 // Blob shadows: a dark disc on the ground under an object.
 inline constexpr const char* kBlobVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
-layout(location = 5) in vec4 iModel0;
+layout(location = 5) in vec4 iModel0;  // the model matrix's first three rows
 layout(location = 6) in vec4 iModel1;
 layout(location = 7) in vec4 iModel2;
-layout(location = 8) in vec4 iModel3;
-layout(location = 9) in vec4 iColour;
+layout(location = 8) in vec4 iColour;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out float vAlpha;
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 q = vec4(aPos, 1.0);
   vUv = aUv * 2.0 - 1.0;
   vAlpha = iColour.a;
-  gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+  gl_Position = uViewProj * vec4(dot(iModel0, q), dot(iModel1, q), dot(iModel2, q), 1.0);
 }
 )";
 
@@ -230,8 +240,9 @@ layout(location = 4) in vec4 aColour;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec2 vLocal;
-out vec4 vShape;
-out vec4 vColour;
+// The same at a quad's four corners: not interpolated across it.
+flat out vec4 vShape;
+flat out vec4 vColour;
 void main() {
   vUv = aUv;
   vLocal = aLocal;
@@ -244,22 +255,22 @@ void main() {
 inline constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
-in vec4 vShape;
-in vec4 vColour;
+flat in vec4 vShape;
+flat in vec4 vColour;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 oColour;
+// The software rasteriser runs both sides of a branch, so the modes are blended in instead: one
+// texture fetch, one rounded-corner distance.
 void main() {
   vec4 c = vColour;
-  if (vShape.w > 0.5 && vShape.w < 1.5) {
-    c.a *= texture(uTexture, vUv).r;
-  } else {
-    if (vShape.w > 1.5) c *= texture(uTexture, vUv);
-    if (vShape.z > 0.0) {
-      vec2 q = abs(vLocal) - vShape.xy + vShape.z;
-      float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-      c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
-  }
+  vec4 t = texture(uTexture, vUv);
+  float glyph = step(0.5, vShape.w) * step(vShape.w, 1.5);
+  float image = step(1.5, vShape.w);
+  c.a *= mix(1.0, t.r, glyph);
+  c *= mix(vec4(1.0), t, image);
+  vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+  c.a *= vShape.z > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
   oColour = c;
 }
 )";

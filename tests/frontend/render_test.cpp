@@ -189,6 +189,57 @@ TEST_F(Render, BoxesShareOneInstancedDraw) {
   EXPECT_EQ(st.triangles, 301L * 12 + static_cast<long>(makeSphere().indices.size() / 3));
 }
 
+// Where a world point shows on the test image.
+glm::ivec2 onScreen(const CameraView& camera, glm::vec3 p) {
+  glm::mat4 vp = Renderer::projMatrix(camera, static_cast<float>(kSize.x) / kSize.y) * Renderer::viewMatrix(camera);
+  glm::vec4 c = vp * glm::vec4(p, 1.0f);
+  return {static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kSize.x), static_cast<int>((0.5f - 0.5f * c.y / c.w) * kSize.y)};
+}
+
+// A surface's light follows its true normal however an item is stretched or turned (a stretched
+// sphere is lit where its surface faces the sun as a round one is), and a part that keeps its own
+// colour (the pail's dark opening) takes none of the item's.
+TEST_F(Render, LightAndColourHoldHoweverAnItemIsPlaced) {
+  FrameScene scene;
+  scene.camera.position = {0, 10, -10};
+  scene.camera.target = {0, 0, 0};
+  scene.sunDirection = {0, -1, 0};
+  scene.fogStart = 100;
+  scene.fogEnd = 200;
+  DrawItem round, stretched, pail;
+  round.mesh = stretched.mesh = MeshKind::Sphere;
+  round.colour = stretched.colour = {0.8f, 0.8f, 0.8f, 1};
+  round.model = at({-4, 1, 0}, glm::vec3(2.0f));
+  const float turn = 0.5f;
+  const glm::vec3 radii(1, 1, 3);
+  stretched.model = glm::scale(glm::rotate(at({4, 1, 0}), turn, glm::vec3(0, 1, 0)), 2.0f * radii);
+  pail.mesh = MeshKind::Bucket;
+  pail.model = at({0, 0, 3}, glm::vec3(2.0f));
+  pail.colour = {1, 0, 0, 1};
+  scene.items = {round, stretched, pail};
+  Image img = draw(scene);
+  auto seen = [&](glm::vec3 p) {
+    glm::ivec2 s = onScreen(scene.camera, p);
+    return px(img, s.x, s.y);
+  };
+  // A vertex of the stretched sphere (22.5 degrees up its front), and the point of the round one
+  // that faces the same way.
+  const glm::vec3 u(0, std::sin(glm::radians(22.5f)), -std::cos(glm::radians(22.5f)));
+  const glm::vec3 normal = glm::normalize(u / radii);
+  const glm::vec3 onRound = glm::vec3(-4, 1, 0) + normal;
+  const glm::vec3 onStretched =
+      glm::vec3(4, 1, 0) + glm::vec3(glm::rotate(glm::mat4(1.0f), turn, glm::vec3(0, 1, 0)) * glm::vec4(2.0f * 0.5f * radii * u, 0.0f));
+  glm::ivec3 a = seen(onRound), b = seen(onStretched);
+  EXPECT_GT(a.r, 120) << "a surface half turned to the sun is lit";
+  // Within what lighting per vertex of a low-poly sphere allows.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], a[c], 16) << "channel " << c;
+  glm::ivec3 opening = seen({0, 1.652f, 3}), wall = seen({0, 0.8f, 3 - 0.88f});
+  EXPECT_GT(opening.g, 15) << "the opening keeps its own dark grey";
+  EXPECT_NEAR(opening.g, opening.r, 8);
+  EXPECT_GT(wall.r, wall.g + 20) << "the pail itself takes the item's red";
+  EXPECT_LT(wall.g, 10);
+}
+
 TEST_F(Render, BarsFillAsFarAsTheySay) {
   FrameScene scene;
   scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
