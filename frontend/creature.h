@@ -96,8 +96,8 @@ struct Creature {
 };
 // The creature behind a mesh kind, nullptr for kinds without a skeleton.
 const Creature* creatureFor(MeshKind kind);
-// Whether a creature whose mesh is `height` tall (in the world) at `distance` from the eye is
-// small enough on screen for its distant mesh; `focal` is the projection's y scale (1 over the
+// Whether a mesh `height` tall (in the world) at `distance` from the eye is small enough on
+// screen for its lighter stand-in (a creature's distant mesh, a far tree); `focal` is the projection's y scale (1 over the
 // tangent of half the field of view).
 bool farEnoughForLowDetail(float height, float distance, float focal);
 

@@ -143,8 +143,9 @@ class Builder {
     block(c);
   }
 
-  // A smooth-sided cylinder or cone (topRadius 0) along y from y0 to y1, closed at both ends.
-  void lathe(int segments, float r0, float r1, float y0, float y1, bool smooth = true) {
+  // A smooth-sided cylinder or cone (topRadius 0) along y from y0 to y1, closed at both ends
+  // unless `closed` is false.
+  void lathe(int segments, float r0, float r1, float y0, float y1, bool smooth = true, bool closed = true) {
     segments = std::max(segments, 3);
     float h = y1 - y0;
     // Side normal leans by the slope of the side.
@@ -182,6 +183,7 @@ class Builder {
         tri(b0, b1, t);
       }
     }
+    if (!closed) return;
     disc(segments, r0, y0, false);
     if (r1 > 0.0f) disc(segments, r1, y1, true);
   }
@@ -351,6 +353,19 @@ MeshData makeTree() {
   return b.take();
 }
 
+// The tree as it is seen from afar: the same trunk and two tiers with fewer sides and without the
+// ends nobody sees from there.
+MeshData makeFarTree() {
+  Builder b;
+  b.colour = rgb(0.45f, 0.32f, 0.2f);
+  b.lathe(3, 0.16f, 0.11f, 0.0f, 1.3f, true, false);
+  b.colour = rgb(0.2f, 0.48f, 0.2f);
+  b.lathe(6, 1.25f, 0.0f, 0.9f, 2.9f, false, false);
+  b.colour = rgb(0.25f, 0.56f, 0.24f);
+  b.lathe(6, 0.95f, 0.0f, 2.0f, 3.9f, false, false);
+  return b.take();
+}
+
 MeshData makeRider() { return riderCreature().mesh; }
 
 MeshData makeFence() {
@@ -449,6 +464,12 @@ MeshData makeGrains() {
     b.sphere(5, 3, {std::sin(a) * r, 0.12f, std::cos(a) * r}, {0.12f, 0.06f, 0.12f});
   }
   return b.take();
+}
+
+MeshData makeFarMesh(MeshKind kind) {
+  if (kind == MeshKind::Tree) return makeFarTree();
+  if (const Creature* c = creatureFor(kind)) return c->farMesh;
+  return {};
 }
 
 MeshData makeBuiltinMesh(MeshKind kind) {

@@ -52,6 +52,12 @@ MeshData makeBucket();
 MeshData makeHeart();
 MeshData makeBubble();
 MeshData makeGrains();
+MeshData makeFarTree();
+
+// A cheaper stand-in for a built-in kind that is small on the screen (an empty mesh for the
+// kinds that keep their one mesh): a creature's lighter mesh on the same skeleton, a far tree.
+MeshData makeFarMesh(MeshKind kind);
+
 // The built-in mesh for a kind (Terrain and Custom give an empty mesh).
 MeshData makeBuiltinMesh(MeshKind kind);
 

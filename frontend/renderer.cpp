@@ -131,8 +131,8 @@ bool Renderer::init(bool gles, std::string& error) {
   for (size_t k = 0; k < builtin_.size(); ++k) {
     MeshData m = makeBuiltinMesh(static_cast<MeshKind>(k));
     if (!m.vertices.empty()) upload(builtin_[k], m);
-    if (const Creature* c = creatureFor(static_cast<MeshKind>(k)); c && !c->farMesh.vertices.empty())
-      upload(far_[k], c->farMesh);
+    MeshData far = makeFarMesh(static_cast<MeshKind>(k));
+    if (!far.vertices.empty()) upload(far_[k], far);
   }
 
   textures_.assign(static_cast<size_t>(TextureKind::Count), 0);
@@ -441,15 +441,16 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
         continue;
       }
     }
-    // A creature small on the screen takes its lighter mesh: same skeleton, same pose.
+    // Small on the screen, a kind with a lighter stand-in draws that (a creature's keeps its
+    // skeleton, so the same pose applies).
     bool far = false;
-    if (creature) {
+    if (const GpuMesh* lighter = farMeshFor(item.mesh)) {
       const float height = (mesh->boundsMax.y - mesh->boundsMin.y) * glm::length(glm::vec3(item.model[1]));
       const float distance = glm::length(glm::vec3(item.model[3]) - glm::vec3(invView[3]));
-      if (const GpuMesh* lighter = farMeshFor(item.mesh); lighter && farEnoughForLowDetail(height, distance, proj[1][1])) {
+      if (farEnoughForLowDetail(height, distance, proj[1][1])) {
         mesh = lighter;
         far = true;
-        ++stats_.farCreatures;
+        if (creature) ++stats_.farCreatures;
       }
     }
     GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;

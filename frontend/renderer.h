@@ -118,7 +118,7 @@ class Renderer {
   bool ready_ = false;
   bool gles_ = false;
   std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> builtin_{};
-  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> far_{};  // creatures seen from afar
+  std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> far_{};  // lighter stand-ins, by kind, where it has one
   std::unordered_map<uint32_t, GpuMesh> custom_;
   uint32_t nextMeshId_ = 1;
   std::vector<GLuint> textures_;  // by TextureKind; [0] = 0

@@ -240,6 +240,30 @@ TEST_F(Render, LightAndColourHoldHoweverAnItemIsPlaced) {
   EXPECT_LT(wall.g, 10);
 }
 
+// A tree far off is drawn as its cheaper stand-in, and still seen; a larger tree keeps its full
+// mesh further out.
+TEST_F(Render, FarTreesAreDrawnWithFewerTriangles) {
+  FrameScene scene;
+  scene.camera.position = {0, 2, 0};
+  scene.camera.target = {0, 2, 10};
+  scene.fogStart = 300;
+  scene.fogEnd = 400;
+  DrawItem near, far, big;
+  near.mesh = far.mesh = big.mesh = MeshKind::Tree;
+  near.model = at({-3, 0, 12});
+  far.model = at({0, 0, 60});
+  big.model = at({8, 0, 60}, glm::vec3(2.0f));
+  const long full = static_cast<long>(makeTree().indices.size() / 3);
+  const long cheap = static_cast<long>(makeFarTree().indices.size() / 3);
+  ASSERT_LT(2 * cheap, full);
+  scene.items = {near, far, big};
+  Image img = draw(scene);
+  EXPECT_EQ(renderer().stats().triangles, 2 * full + cheap) << "the near tree and the large one are drawn in full";
+  glm::ivec2 c = onScreen(scene.camera, {0, 2.4f, 60});
+  glm::ivec3 crown = px(img, c.x, c.y);
+  EXPECT_GT(crown.g, crown.r + 30) << "the far tree's crown shows green";
+}
+
 TEST_F(Render, BarsFillAsFarAsTheySay) {
   FrameScene scene;
   scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
