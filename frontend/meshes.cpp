@@ -411,6 +411,20 @@ MeshData makeRamp() {
   return b.take();
 }
 
+MeshData makeGable() {
+  Builder b;
+  // A triangular prism filling the unit box: the base spans the bottom, the ridge runs along z at
+  // the top, so scaling it to a roof's width, rise and depth closes the roof's ends.
+  glm::vec3 bl(-0.5f, -0.5f, -0.5f), br(0.5f, -0.5f, -0.5f), fl(-0.5f, -0.5f, 0.5f), fr(0.5f, -0.5f, 0.5f);
+  glm::vec3 rb(0.0f, 0.5f, -0.5f), rf(0.0f, 0.5f, 0.5f);
+  b.flatQuad(bl, br, fr, fl, {0, -1, 0});
+  b.flatQuad(bl, fl, rf, rb, {-1, 1, 0});
+  b.flatQuad(br, fr, rf, rb, {1, 1, 0});
+  b.flatTri(bl, br, rb, {0, 0, -1});
+  b.flatTri(fl, fr, rf, {0, 0, 1});
+  return b.take();
+}
+
 MeshData makeBucket() {
   Builder b;
   // A pail 0.8 m tall with a rim, an opening that reads dark and a wire handle.
@@ -486,6 +500,7 @@ MeshData makeBuiltinMesh(MeshKind kind) {
     case MeshKind::Fence: return makeFence();
     case MeshKind::Hurdle: return makeHurdle();
     case MeshKind::Ramp: return makeRamp();
+    case MeshKind::Gable: return makeGable();
     case MeshKind::Bucket: return makeBucket();
     case MeshKind::Heart: return makeHeart();
     case MeshKind::Bubble: return makeBubble();

@@ -47,6 +47,7 @@ MeshData makeTree();
 MeshData makeRider();
 MeshData makeFence();
 MeshData makeHurdle();
+MeshData makeGable();
 MeshData makeRamp();
 MeshData makeBucket();
 MeshData makeHeart();

@@ -65,6 +65,7 @@ const Case kCases[] = {
     {"cone", cone, true, 120},            {"plane", makePlane, false, 4},  {"ring", ring, true, 200},
     {"horse", makeHorse, true, 1600},      {"tree", makeTree, true, 200},   {"rider", makeRider, true, 700},
     {"fence", makeFence, true, 120},      {"hurdle", makeHurdle, true, 500}, {"ramp", makeRamp, true, 24},
+    {"gable", makeGable, true, 18},
     {"bucket", makeBucket, true, 400},    {"heart", makeHeart, true, 300},   {"bubble", makeBubble, true, 200},
     {"grains", makeGrains, true, 300},
     // The wild animals are skinned creatures: their budgets are in the creature tests.
@@ -120,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(All, BuiltinMesh, ::testing::ValuesIn(kCases),
 TEST(Meshes, PrimitivesHaveTheirDocumentedSizes) {
   auto extent = [](const MeshData& m) { return m.boundsMax - m.boundsMin; };
   EXPECT_NEAR(extent(makeBox()).x, 1.0f, 1e-5f);
+  // A gable fills the unit box as a box does, so a roof's width and rise scale it onto the body.
+  EXPECT_NEAR(extent(makeGable()).x, 1.0f, 1e-5f);
+  EXPECT_NEAR(makeGable().boundsMax.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(makeGable().boundsMin.y, -0.5f, 1e-5f);
   EXPECT_NEAR(extent(makeSphere()).y, 1.0f, 1e-5f);
   EXPECT_NEAR(makeCone().boundsMax.y, 0.5f, 1e-5f);
   EXPECT_NEAR(makeCone().boundsMin.y, -0.5f, 1e-5f);

@@ -128,8 +128,9 @@ def building(name, pos, size, color, yaw=0, roof=None, roof_color=(0.35, 0.18, 0
             kids.append(obj(side, [mesh("box", list(roof_color))], layer=L_BUILDINGS,
                             position=v3(-sgn * w / 4, h + rise, 0), rotation=[0, 0, R(sgn * pitch)],
                             scale=v3(half, 0.35, d + 0.8)))
-        kids.append(obj("Gable", [mesh("box", color)], layer=L_BUILDINGS, position=v3(0, h + rise * 0.9, 0),
-                        rotation=[0, 0, 45], scale=v3(w * 0.5, w * 0.5, d - 0.2)))
+        # The end walls under the roof: a prism from the eaves up to the ridge, inside the slabs.
+        kids.append(obj("Gable", [mesh("gable", color)], layer=L_BUILDINGS, position=v3(0, h + rise, 0),
+                        scale=v3(w, rise * 2, d - 0.2)))
     if extra:
         kids += extra
     return obj(name, None, kids, position=v3(pos[0], 0, pos[1]), rotation=[0, yaw, 0])
