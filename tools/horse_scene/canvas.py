@@ -37,7 +37,9 @@ def make_guide():
         icon("Icon", "flag", (0, 0.5), (52, 0), (58, 58), GOLD),
         label("Count", "0 / 0", (0, 0.5), (160, 0), (170, 76), 50, WHITE, True, "Left"),
     ], active=False)
-    pointer = obj("Pointer", [rect((0.5, 1), (0, -150), (250, 96), pivot=(0.5, 1)), image(PANEL_SOFT, radius=48, raycast=False)], [
+    # At the bottom between the joystick and the run button: the beacon over the next goal shows
+    # near the top of the view, and a pill there would cover it.
+    pointer = obj("Pointer", [rect((0.5, 0), (0, 36), (250, 96), pivot=(0.5, 0)), image(PANEL_SOFT, radius=48, raycast=False)], [
         icon("Arrow", "arrow0", (0, 0.5), (56, 0), (84, 84), GOLD),
         label("Distance", "0 m", (0, 0.5), (160, 0), (160, 76), 44, WHITE, True, "Left"),
     ], active=False)
@@ -97,9 +99,10 @@ def make_controls():
         label("Label", "RUNNING", (0, 0.5), (160, 0), (200, 64), 38, WHITE, True),
     ], active=False)
     top = [
-        round_button("PauseBtn", "pause", "", [gm("PauseBtnClicked")], (1, 1), (-90, -200), 124, [0.25, 0.3, 0.4, 0.92],
+        # In the top row left of the cash pill: below it they would crowd the minimap on a wide phone.
+        round_button("PauseBtn", "pause", "", [gm("PauseBtnClicked")], (1, 1), (-510, -76), 112, [0.25, 0.3, 0.4, 0.92],
                      role="Pause"),
-        round_button("ScreenshotBtn", "camera", "", [gm("GACall")], (1, 1), (-236, -200), 124, [0.25, 0.3, 0.4, 0.92]),
+        round_button("ScreenshotBtn", "camera", "", [gm("GACall")], (1, 1), (-646, -76), 112, [0.25, 0.3, 0.4, 0.92]),
     ]
     return obj("GameplayButtons", [fill_rect()], [joystick, btns, speed] + top)
 

@@ -1,0 +1,95 @@
+// The real scenes laid out at a wide phone, a 16:9 screen and a 4:3 tablet: the HUD's pills,
+// buttons and map, and the menu's upgrade rows, keep apart and on the screen.
+#include "game/game_classes.h"
+#include "game/state/scene_list.h"
+#include "platform/scene/engine.h"
+#include "platform/services/analytics.h"
+#include "platform/store/progress_store.h"
+#include "platform/ui/widgets.h"
+#include "support/fake_ads.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hb {
+namespace {
+
+// Closer than this (canvas units) two boxes read as one running under the other.
+constexpr float kGap = 4.0f;
+
+bool crowd(const UiRect& a, const UiRect& b) {
+  return a.min.x < b.max().x + kGap && b.min.x < a.max().x + kGap && a.min.y < b.max().y + kGap &&
+         b.min.y < a.max().y + kGap;
+}
+
+struct Screen {
+  const char* name;
+  glm::vec2 pixels;
+};
+const Screen kScreens[] = {{"20:9", {2400, 1080}}, {"16:9", {1280, 720}}, {"4:3", {1024, 768}}};
+
+// Opens `scene` at each screen size with `paths` shown and expects their boxes apart and inside
+// the canvas.
+void expectApart(const char* scene, int level, const std::vector<std::string>& paths) {
+  registerGameClasses(Registry::global());
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(std::string(scene) + " at " + screen.name);
+    Engine engine;
+    ScriptedAdService ads;
+    FakeAnalytics analytics;
+    engine.ads = &ads;
+    engine.analytics = &analytics;
+    engine.setSceneList(scenes::buildList(HOOFBEAT_ASSETS_DIR));
+    engine.store->setInt("CurrentLevel", level);
+    engine.ui.setWindowSize(screen.pixels);
+    int index = -1;
+    for (size_t i = 0; i < engine.sceneList().size(); ++i)
+      if (engine.sceneList()[i].name == scene) index = static_cast<int>(i);
+    ASSERT_EQ(engine.openScene(index), "");
+    engine.frame(1.0f / 60.0f);
+    std::vector<const RectTransform*> boxes;
+    for (const std::string& path : paths) {
+      Object* o = engine.scene()->find(path);
+      ASSERT_TRUE(o && o->get<RectTransform>()) << path;
+      // Pills the ride shows later (the guide's pointer and map) are laid out as if shown.
+      for (Object* up = o; up; up = up->parent()) up->setActive(true);
+      boxes.push_back(o->get<RectTransform>());
+    }
+    engine.ui.layout(*engine.scene());
+    const glm::vec2 canvas = engine.ui.canvasSize();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const UiRect& a = boxes[i]->rect();
+      EXPECT_TRUE(a.min.x >= 0 && a.min.y >= 0 && a.max().x <= canvas.x && a.max().y <= canvas.y)
+          << paths[i] << " leaves the screen";
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(crowd(a, boxes[j]->rect())) << paths[i] << " crowds " << paths[j];
+    }
+  }
+}
+
+TEST(ScreenLayout, TheRideHudKeepsItsPillsButtonsAndMapApart) {
+  const std::string hud = "/Canvas/HUD/", buttons = "/Canvas/GameplayButtons/";
+  expectApart(scenes::kHorseScene, 6,
+              {hud + "Vitals", hud + "CashBox", hud + "Pointer", hud + "Map", hud + "Progress",
+               buttons + "PauseBtn/Ring", buttons + "ScreenshotBtn/Ring", buttons + "btns/JumpBtn/Ring",
+               buttons + "btns/RunBtn/Ring", buttons + "Joystick/Base", buttons + "SpeedHighlight"});
+}
+
+TEST(ScreenLayout, TheFreeRideHudKeepsItsClockCashAndButtonsApart) {
+  const std::string hud = "/Canvas/HUD/", buttons = "/Canvas/GameplayButtons/";
+  expectApart(scenes::kFreeRide, 1,
+              {hud + "Clock", hud + "CashBox", buttons + "PauseBtn/Ring", buttons + "JumpBtn/Ring",
+               buttons + "RunBtn/Ring", buttons + "Joystick/Base"});
+}
+
+TEST(ScreenLayout, EachUpgradeRowKeepsNameGainLevelAndPriceApart) {
+  for (const char* row : {"Health", "Defence", "Attack"}) {
+    const std::string at = std::string("/Canvas/MainPanel/Upgrades/") + row + "/";
+    expectApart(scenes::kMainMenu, 1, {at + "Name", at + "Gain", at + "Level", at + "Buy"});
+  }
+}
+
+}  // namespace
+}  // namespace hb
