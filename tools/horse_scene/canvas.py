@@ -44,14 +44,15 @@ def make_guide():
         label("Distance", "0 m", (0, 0.5), (160, 0), (160, 76), 44, WHITE, True, "Left"),
     ], active=False)
     map_kids = [
-        obj("Rim", [fill_rect(-10), image([1, 1, 1, 0.1], "Circle", raycast=False)]),
+        obj("Disc", [fill_rect(14), image([0.07, 0.12, 0.09, 0.8], "Circle", raycast=False)]),
         obj("Route", [fill_rect()], [dot(f"D{i}", 16, GOLD) for i in range(24)]),
         obj("Markers", [fill_rect()], [dot(f"D{i}", 20, [1, 0.3, 0.25, 1]) for i in range(16)]),
         dot("Goal", 44, [0.35, 0.95, 0.45, 1], "flag"),
         dot("Next", 30, [1, 0.9, 0.3, 1]),
         dot("Horse", 40, WHITE, "arrow0"),
     ]
-    minimap = obj("Map", [rect((1, 1), (-34, -290), (300, 300), pivot=(1, 1)), image([0.1, 0.16, 0.12, 0.55], "Circle", raycast=False)],
+    # A light rim round a dark, nearly opaque disc, so the markers read over any ground.
+    minimap = obj("Map", [rect((1, 1), (-40, -152), (280, 280), pivot=(1, 1)), image([0.93, 0.9, 0.8, 0.92], "Circle", raycast=False)],
                   map_kids, active=False)
     # The race: the horse's place among the riders and, past one lap, the lap (RaceStanding).
     # In a row with the ring count, clear of the joystick on a wide phone.
