@@ -425,6 +425,75 @@ MeshData makeGable() {
   return b.take();
 }
 
+namespace {
+// The horse's back under the saddle, from the barrel's rings: the section's centre height and
+// half width and height at a point along the body (z forward).
+struct BackSection {
+  float y, halfX, halfY;
+};
+BackSection backAt(float z) {
+  static constexpr float kRings[][4] = {{-0.7f, 1.3f, 0.28f, 0.29f}, {-0.36f, 1.24f, 0.28f, 0.3f},
+                                        {0.0f, 1.2f, 0.3f, 0.34f},   {0.34f, 1.23f, 0.29f, 0.35f},
+                                        {0.6f, 1.28f, 0.25f, 0.31f}};
+  size_t i = 0;
+  while (i + 2 < std::size(kRings) && z > kRings[i + 1][0]) ++i;
+  const float* a = kRings[i];
+  const float* b = kRings[i + 1];
+  const float t = std::clamp((z - a[0]) / (b[0] - a[0]), 0.0f, 1.0f);
+  return {a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, a[3] + (b[3] - a[3]) * t};
+}
+
+// A shell lying on the horse's back: from angle a0 to a1 round the barrel (0 is the spine, + the
+// right flank), from `inner` to `outer` off the coat, between z0 and z1 (from the seat).
+void backShell(Builder& b, float a0, float a1, int arcSteps, float inner, float outer, float z0, float z1, int zSteps) {
+  auto at = [](float angle, float off, float z) {
+    BackSection s = backAt(z + kHorseSaddleZ);
+    return glm::vec3(std::sin(angle) * (s.halfX + off), s.y + std::cos(angle) * (s.halfY + off), z + kHorseSaddleZ);
+  };
+  for (int k = 0; k < zSteps; ++k) {
+    const float za = z0 + (z1 - z0) * static_cast<float>(k) / zSteps;
+    const float zb = z0 + (z1 - z0) * static_cast<float>(k + 1) / zSteps;
+    for (int i = 0; i < arcSteps; ++i) {
+      const float aa = a0 + (a1 - a0) * static_cast<float>(i) / arcSteps;
+      const float ab = a0 + (a1 - a0) * static_cast<float>(i + 1) / arcSteps;
+      std::array<glm::vec3, 8> c;
+      for (int n = 0; n < 8; ++n) c[n] = at((n & 1) ? ab : aa, (n & 2) ? outer : inner, (n & 4) ? zb : za);
+      b.block(c);
+    }
+  }
+}
+}  // namespace
+
+MeshData makeSaddle() {
+  Builder b;
+  // The seat over the spine, dipping between a raised cantle behind and a lower pommel in front,
+  // and a flap on each side where the rider's leg lies; it sits on the horse's back in the horse's
+  // model space.
+  backShell(b, -0.72f, 0.72f, 8, 0.018f, 0.05f, -0.12f, 0.2f, 2);
+  backShell(b, -0.55f, 0.55f, 6, 0.018f, 0.15f, -0.22f, -0.12f, 1);  // cantle
+  backShell(b, -0.42f, 0.42f, 4, 0.018f, 0.11f, 0.2f, 0.28f, 1);     // pommel
+  for (float side : {-1.0f, 1.0f}) backShell(b, side * 0.72f, side * 1.12f, 3, 0.018f, 0.036f, -0.06f, 0.2f, 1);
+  // Stirrups: a leather hanging from each flap, a metal tread at its foot.
+  for (float side : {-1.0f, 1.0f}) {
+    const BackSection s = backAt(0.1f + kHorseSaddleZ);
+    const float x = side * (s.halfX + 0.04f), top = s.y + std::cos(1.12f) * s.halfY;
+    b.colour = rgb(0.55f, 0.55f, 0.56f);
+    b.tint = 0;
+    b.box(glm::vec3(x - 0.012f, top - 0.43f, 0.08f + kHorseSaddleZ), glm::vec3(x + 0.012f, top - 0.4f, 0.2f + kHorseSaddleZ));
+    b.colour = rgb(1, 1, 1);
+    b.tint = 255;
+    b.box(glm::vec3(x - 0.01f, top - 0.4f, 0.13f + kHorseSaddleZ), glm::vec3(x + 0.01f, top, 0.16f + kHorseSaddleZ));
+  }
+  return b.take();
+}
+
+MeshData makeSaddleCloth() {
+  Builder b;
+  // A pad under the saddle, longer than it and hanging a hand down each flank.
+  backShell(b, -1.3f, 1.3f, 12, 0.004f, 0.016f, -0.3f, 0.36f, 3);
+  return b.take();
+}
+
 MeshData makeBucket() {
   Builder b;
   // A pail 0.8 m tall with a rim, an opening that reads dark and a wire handle.
@@ -501,6 +570,8 @@ MeshData makeBuiltinMesh(MeshKind kind) {
     case MeshKind::Hurdle: return makeHurdle();
     case MeshKind::Ramp: return makeRamp();
     case MeshKind::Gable: return makeGable();
+    case MeshKind::Saddle: return makeSaddle();
+    case MeshKind::SaddleCloth: return makeSaddleCloth();
     case MeshKind::Bucket: return makeBucket();
     case MeshKind::Heart: return makeHeart();
     case MeshKind::Bubble: return makeBubble();

@@ -48,6 +48,9 @@ MeshData makeRider();
 MeshData makeFence();
 MeshData makeHurdle();
 MeshData makeGable();
+// Tack in the horse's model space, fitted to its back at the rider's seat.
+MeshData makeSaddle();
+MeshData makeSaddleCloth();
 MeshData makeRamp();
 MeshData makeBucket();
 MeshData makeHeart();

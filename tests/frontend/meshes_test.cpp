@@ -65,7 +65,7 @@ const Case kCases[] = {
     {"cone", cone, true, 120},            {"plane", makePlane, false, 4},  {"ring", ring, true, 200},
     {"horse", makeHorse, true, 1600},      {"tree", makeTree, true, 200},   {"rider", makeRider, true, 700},
     {"fence", makeFence, true, 120},      {"hurdle", makeHurdle, true, 500}, {"ramp", makeRamp, true, 24},
-    {"gable", makeGable, true, 18},
+    {"gable", makeGable, true, 18},  {"saddle", makeSaddle, false, 900}, {"saddlecloth", makeSaddleCloth, true, 900},
     {"bucket", makeBucket, true, 400},    {"heart", makeHeart, true, 300},   {"bubble", makeBubble, true, 200},
     {"grains", makeGrains, true, 300},
     // The wild animals are skinned creatures: their budgets are in the creature tests.
@@ -117,6 +117,24 @@ TEST_P(BuiltinMesh, IsValidLowPolyAndFacesOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(All, BuiltinMesh, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Meshes, TheTackFitsTheHorsesBack) {
+  const MeshData horse = makeHorse(), saddle = makeSaddle(), cloth = makeSaddleCloth();
+  for (const MeshData* m : {&saddle, &cloth}) {
+    // no wider than the horse (a stirrup may hang a hand off its side)
+    EXPECT_LE(m->boundsMax.x, horse.boundsMax.x + 0.06f);
+    EXPECT_GE(m->boundsMin.x, horse.boundsMin.x - 0.06f);
+    EXPECT_GT(m->boundsMin.z, -0.6f);
+    EXPECT_LT(m->boundsMax.z, 0.6f) << "on the back, behind the withers";
+  }
+  // The seat carries the rider: its cantle stands a little above the rider's seat.
+  EXPECT_GT(saddle.boundsMax.y, kHorseSaddleHeight + 0.05f);
+  EXPECT_LT(saddle.boundsMax.y, kHorseSaddleHeight + 0.25f);
+  // The cloth covers the back and hangs a little down the flanks, not to the belly.
+  EXPECT_LT(cloth.boundsMin.y, kHorseSaddleHeight - 0.15f);
+  EXPECT_GT(cloth.boundsMin.y, 1.1f);
+  EXPECT_GT(cloth.boundsMax.y, kHorseSaddleHeight);
+}
 
 TEST(Meshes, PrimitivesHaveTheirDocumentedSizes) {
   auto extent = [](const MeshData& m) { return m.boundsMax - m.boundsMin; };

@@ -93,8 +93,9 @@ def make_horse():
         obj("JumpBody", [{"class": "SkinnedMesh", "mesh": "horse", "color": COATS[0], "castShadow": True},
                          {"class": "Animator"}, {"class": "TextureChangeScript", "mat": SHOP_COATS}], active=False),
         obj("Tack", None, [
-            obj("Saddle", [mesh("box", [0.3, 0.16, 0.1, 1])], position=[0, 1.5, 0.05], scale=[0.62, 0.14, 0.8]),
-            obj("Blanket", [mesh("box", [0.16, 0.36, 0.72, 1])], position=[0, 1.43, 0.05], scale=[0.78, 0.08, 1.0]),
+            # both fitted to the horse's back in its own space
+            obj("Saddle", [mesh("saddle", [0.36, 0.2, 0.12, 1])]),
+            obj("Blanket", [mesh("saddlecloth", [0.16, 0.36, 0.72, 1])]),
         ], active=False),
         obj("Seat", None, position=[0, 1.52, 0.05]),
         obj("Rider", [mesh("rider", WHITE, shadow=True), {"class": "AnimalInput", "controller": ref(".."), "enabled": False}],
