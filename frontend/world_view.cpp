@@ -48,19 +48,18 @@ const SkinnedMesh* mountOf(const Object& rider) {
   return nullptr;
 }
 
-// A bar floating in the world (an animal's health): its mesh turns to face the camera and shows
-// the image's fill from the left. An image inside another (the fill in its frame) sits a touch
-// nearer the camera. Returns false when nothing of it shows.
-bool worldBar(const Object& o, const Image& bar, const glm::vec3& eye, glm::mat4& model) {
+// A bar floating in the world (an animal's health): its mesh lies flat in the view's plane, the
+// camera's right and up, so it reads as a flat bar from any height and never tilts, and shows the
+// image's fill from the left. An image inside another (the fill in its frame) sits a touch nearer
+// the camera. Returns false when nothing of it shows.
+bool worldBar(const Object& o, const Image& bar, const glm::quat& view, glm::mat4& model) {
   const float fill = bar.fillAmount();
   if (fill <= 0.0f) return false;
   const glm::mat4 m = o.worldMatrix();
   const glm::vec3 p(m[3]);
   const glm::vec3 size(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
-  glm::vec3 toEye = eye - p;
-  toEye.y = 0.0f;
-  toEye = glm::dot(toEye, toEye) > 1e-8f ? glm::normalize(toEye) : glm::vec3(0, 0, 1);
-  const glm::vec3 up(0, 1, 0), right = glm::cross(up, toEye);
+  const glm::vec3 forward = view * glm::vec3(0, 0, 1), up = view * glm::vec3(0, 1, 0);
+  const glm::vec3 right = glm::cross(forward, up), toEye = -forward;
   const bool inner = o.parent() && o.parent()->get<Image>();
   const glm::vec3 centre = p - right * (0.5f * (1.0f - fill) * size.x) + toEye * (inner ? 0.02f : 0.0f);
   model = glm::mat4(glm::vec4(right * size.x * fill, 0), glm::vec4(up * size.y, 0), glm::vec4(toEye * size.z, 0),
@@ -75,11 +74,13 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
   out.emitters.clear();
   Camera* cam = viewingCamera(scene);
   glm::vec3 eye{0.0f, 5.0f, -10.0f};
+  glm::quat view{1.0f, 0.0f, 0.0f, 0.0f};
   const std::array<float, 32>* cull = nullptr;
   if (cam) {
     const Object& o = cam->object();
     eye = o.worldPosition();
     glm::quat q = o.worldRotation();
+    view = q;
     out.camera.position = eye;
     out.camera.target = eye + q * glm::vec3(0, 0, 1);
     out.camera.up = q * glm::vec3(0, 1, 0);
@@ -112,7 +113,7 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     if (limit > 0.0f && d > limit) continue;
     if (d > cam->farClip + 50.0f) continue;
     if (const Image* bar = o.get<Image>())
-      if (!worldBar(o, *bar, eye, m)) continue;
+      if (!worldBar(o, *bar, view, m)) continue;
     DrawItem& item = out.items.emplace_back();
     item.mesh = mr->mesh;
     item.model = m;
