@@ -78,7 +78,9 @@ Image makeTexture(TextureKind kind, int size) {
         case TextureKind::Water: {
           float n = fbm(u, v, 2, 4, 37);
           float ripple = 0.5f + 0.5f * std::sin((v * 4.0f + n * 2.0f) * 6.2831853f);
-          c = glm::mix(glm::vec3(0.16f, 0.4f, 0.62f), glm::vec3(0.36f, 0.62f, 0.82f), 0.6f * n + 0.4f * ripple);
+          // Grey-green deep water under a lighter, sky-tinted swell, a pale glint on the crests.
+          c = glm::mix(glm::vec3(0.13f, 0.29f, 0.34f), glm::vec3(0.4f, 0.58f, 0.64f), 0.6f * n + 0.4f * ripple);
+          if (ripple * n > 0.62f) c = glm::mix(c, glm::vec3(0.8f, 0.88f, 0.9f), 0.55f);
           break;
         }
         case TextureKind::Wood: {

@@ -196,7 +196,7 @@ def make_world():
         yard.append(obj(f"Bale{i}", prefab="RoundBale", position=v3(x, 0.65, z)))
     yard.append(obj("BaleTop", prefab="RoundBale", position=v3(-16.6, 1.85, -0.9)))
     yard.append(obj("Trough", [mesh("box", [0.5, 0.38, 0.26, 1], "wood")], layer=L_PROPS, position=[6, 0.45, 8], scale=[3, 0.9, 1]))
-    yard.append(obj("TroughWater", [mesh("box", [0.3, 0.55, 0.85, 1], "water")], layer=L_PROPS, position=[6, 0.86, 8], scale=[2.7, 0.05, 0.7]))
+    yard.append(obj("TroughWater", [mesh("box", [0.86, 0.95, 1, 1], "water")], layer=L_PROPS, position=[6, 0.86, 8], scale=[2.7, 0.05, 0.7]))
     for i, (x, z) in enumerate([(-14, 14), (-13.2, 15.1), (-12.4, 13.8)]):
         yard.append(obj(f"Bucket{i}", [mesh("cylinder", [0.3, 0.45, 0.7, 1])], layer=L_PROPS, position=v3(x, 0.3, z), scale=[0.5, 0.6, 0.5]))
     yard.append(obj("Wagon", [mesh("box", [0.55, 0.38, 0.22, 1], "wood")], layer=L_PROPS, position=[-12, 0.9, 22], scale=[2.4, 0.5, 4]))
@@ -252,8 +252,11 @@ def make_world():
     lake = [
         obj("Shore", [mesh("cylinder", [0.86, 0.78, 0.56, 1], "dirt", [6, 6])], position=v3(LAKE[0], 0.01, LAKE[1]),
             scale=v3((LAKE_R + 5) * 2, 0.02, (LAKE_R + 5) * 2)),
-        obj("Water", [mesh("cylinder", [0.24, 0.5, 0.78, 1], "water", [5, 5])], position=v3(LAKE[0], 0.03, LAKE[1]),
+        obj("Water", [mesh("cylinder", [0.86, 0.95, 1, 1], "water", [5, 5])], position=v3(LAKE[0], 0.03, LAKE[1]),
             scale=v3(LAKE_R * 2, 0.02, LAKE_R * 2)),
+        # darker where it is deep
+        obj("Deep", [mesh("cylinder", [0.45, 0.6, 0.68, 0.55], "water", [3, 3])], position=v3(LAKE[0], 0.045, LAKE[1]),
+            scale=v3(LAKE_R * 1.3, 0.02, LAKE_R * 1.3)),
         # The horse stops at the water's edge: an unseen dome over the lake whose rim meets the
         # ground just inside the shore, too steep to climb.
         obj("Bank", [{"class": "SphereCollider", "radius": LAKE_R + 1}],
