@@ -77,10 +77,10 @@ TEST(ScreenLayout, TheRideHudKeepsItsPillsButtonsAndMapApart) {
                buttons + "btns/RunBtn/Ring", buttons + "Joystick/Base", buttons + "SpeedHighlight"});
 }
 
-TEST(ScreenLayout, TheFreeRideHudKeepsItsClockCashAndButtonsApart) {
+TEST(ScreenLayout, TheFreeRideHudKeepsItsClockCashMapAndButtonsApart) {
   const std::string hud = "/Canvas/HUD/", buttons = "/Canvas/GameplayButtons/";
   expectApart(scenes::kFreeRide, 1,
-              {hud + "Clock", hud + "CashBox", buttons + "PauseBtn/Ring", buttons + "JumpBtn/Ring",
+              {hud + "Clock", hud + "CashBox", hud + "Map", buttons + "PauseBtn/Ring", buttons + "JumpBtn/Ring",
                buttons + "RunBtn/Ring", buttons + "Joystick/Base"});
 }
 
