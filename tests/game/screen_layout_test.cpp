@@ -75,6 +75,7 @@ TEST(ScreenLayout, TheRideHudKeepsItsPillsButtonsAndMapApart) {
               {hud + "Vitals", hud + "CashBox", hud + "Pointer", hud + "Map", hud + "Progress",
                buttons + "PauseBtn/Ring", buttons + "ScreenshotBtn/Ring", buttons + "btns/JumpBtn/Ring",
                buttons + "btns/RunBtn/Ring", buttons + "Joystick/Base", buttons + "SpeedHighlight"});
+  expectApart(scenes::kHorseScene, 6, {buttons + "SpeedHighlight/Icon", buttons + "SpeedHighlight/Label"});
 }
 
 TEST(ScreenLayout, TheFreeRideHudKeepsItsClockCashMapAndButtonsApart) {

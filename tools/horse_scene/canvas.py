@@ -95,9 +95,10 @@ def make_controls():
         round_button("JumpBtn", "jump", "JUMP", [call("/Horse", "AnimalController", "Jump")], (1, 0), JUMP_POS, 250, GREEN),
         round_button("RunBtn", "run", "RUN", [gm("Run")], (1, 0), RUN_POS, 200, ORANGE, role="Run"),
     ])
-    speed = obj("SpeedHighlight", [rect((0, 1), (28, -308), (280, 70), pivot=(0, 1)), image(ORANGE, radius=35, raycast=False)], [
-        icon("Icon", "run", (0, 0.5), (46, 0), (52, 52)),
-        label("Label", "RUNNING", (0, 0.5), (160, 0), (200, 64), 38, WHITE, True),
+    # the label's box clear of the icon and wide enough for the word at every screen size
+    speed = obj("SpeedHighlight", [rect((0, 1), (28, -308), (310, 70), pivot=(0, 1)), image(ORANGE, radius=35, raycast=False)], [
+        icon("Icon", "run", (0, 0.5), (40, 0), (52, 52)),
+        label("Label", "RUNNING", (0, 0.5), (183, 0), (226, 64), 38, WHITE, True),
     ], active=False)
     top = [
         # In the top row left of the cash pill: below it they would crowd the minimap on a wide phone.
