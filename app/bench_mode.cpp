@@ -18,7 +18,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,33 @@ struct Series {
   double max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
   std::string line(const char* name) const {
     return fmt::format("{:<8} median {:7.3f} ms   p99 {:7.3f} ms   max {:7.3f} ms", name, pct(0.5), pct(0.99), max());
+  }
+};
+
+// Time the calling thread spent running: beside the wall clock it tells work from waiting for a core.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Where the game step's time goes: each phase of the engine's frame, and the thread's own CPU time.
+struct LogicBreakdown {
+  std::array<Series, Engine::PhaseCount> phases;
+  Series cpu;
+  void add(const Engine& e, double cpuMs) {
+    for (int p = 0; p < Engine::PhaseCount; ++p) phases[static_cast<size_t>(p)].v.push_back(e.phaseMs[static_cast<size_t>(p)]);
+    cpu.v.push_back(cpuMs);
+  }
+  void print() const {
+    if (cpu.v.empty()) return;
+    std::printf("%s\n", cpu.line("logic cpu").c_str());
+    std::string med = "logic phases median:", p99 = "logic phases p99:   ";
+    for (int p = 0; p < Engine::PhaseCount; ++p) {
+      med += fmt::format(" {} {:.3f}", Engine::phaseName(p), phases[static_cast<size_t>(p)].pct(0.5));
+      p99 += fmt::format(" {} {:.3f}", Engine::phaseName(p), phases[static_cast<size_t>(p)].pct(0.99));
+    }
+    std::printf("%s\n%s\n", med.c_str(), p99.c_str());
   }
 };
 
@@ -259,6 +288,8 @@ int benchLevel(AppOptions o, int frames) {
   std::fflush(stdout);
   Series frame, logic, render;
   DrawSeries drawn;
+  LogicBreakdown breakdown;
+  e.timePhases = true;
   double first = -1;
   int rode = 0;
   bool over = false;
@@ -267,9 +298,13 @@ int benchLevel(AppOptions o, int frames) {
     // level's complete or fail dialog.
     if ((over = levelOver())) break;
     if (!dismissDialogs()) break;
+    static std::vector<char> trash(std::getenv("TRASH") ? 32u << 20 : 0);
+    for (size_t k = 0; k < trash.size(); k += 64) trash[k]++;
     auto f0 = SteadyClock::now();
+    double c0 = threadCpuMs();
     bool going = game.step(dt);
     double l = msSince(f0);
+    breakdown.add(e, threadCpuMs() - c0);
     if (!going) break;
     double r = 0;
     if (window) {
@@ -300,6 +335,7 @@ int benchLevel(AppOptions o, int frames) {
   if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
   report(fmt::format("{} {}{}", what, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
          static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
+  breakdown.print();
   window.reset();
   game.shutDown();
   std::error_code ec;

@@ -63,6 +63,9 @@ class Object : public Identified {
   // Kept from the last call while neither this transform nor a parent's changed: scenery that
   // never moves costs a comparison a frame, not a matrix.
   const glm::mat4& worldMatrix() const;
+  // The stamp of the matrix worldMatrix() last gave: a new one whenever that matrix was made anew,
+  // so a reader that kept the stamp knows the pose has not changed since (0 before the first).
+  uint64_t worldStamp() const { return worldStamp_; }
   glm::vec3 worldPosition() const;
   glm::quat worldRotation() const;
   void setWorldPosition(const glm::vec3& p);

@@ -1,12 +1,12 @@
 #pragma once
-// Handles between objects. A Ref keeps the id of its target, never a raw pointer across frames:
-// once the target is destroyed the Ref reads as empty. There is no `->`: every use goes through
+// Handles between objects. A Ref names its target by id: once the target is destroyed the Ref
+// reads as empty. It keeps the target's address beside the id, but hands it out only while the
+// id is live (ids are never reused, so a live id is still the object it was taken from). There is no `->`: every use goes through
 // get() and says what happens when the target is missing, so an empty reference can never reach
 // an object it does not name. References a class cannot do without are marked Required in its
 // reflect, and a scene that leaves one unset is refused when it loads.
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 namespace hb {
 
@@ -49,22 +49,11 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* target) : id_(target ? static_cast<const Identified*>(target)->id() : 0) {}
+  Ref(T* target) : id_(target ? static_cast<const Identified*>(target)->id() : 0), target_(target) {}
   Ref(T& target) : Ref(&target) {}
 
   // The target, or nullptr once it is gone (or was never set).
-  T* get() const {
-    if (id_ == 0) return nullptr;
-    Identified* live = detail::lookupLive(id_);
-    if (!live) return nullptr;
-    if constexpr (std::is_same_v<T, Object>) {
-      return live->kind() == Identified::Kind::Object ? objectOf(live) : nullptr;
-    } else if constexpr (std::is_same_v<T, Component>) {
-      return live->kind() == Identified::Kind::Component ? componentOf(live) : nullptr;
-    } else {
-      return dynamic_cast<T*>(live);
-    }
-  }
+  T* get() const { return id_ != 0 && detail::lookupLive(id_) ? target_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   bool isSet() const { return id_ != 0; }
   uint64_t id() const { return id_; }
@@ -73,6 +62,7 @@ class Ref {
 
  private:
   uint64_t id_ = 0;
+  T* target_ = nullptr;
 };
 
 }  // namespace hb

@@ -57,6 +57,10 @@ class Collider : public Component {
   ColliderId id_;
   uint64_t bodyKey_ = 0;   // the id of the object whose body carries it
   ColliderDesc applied_;   // what the world was last given
+  // The world stamp of its object when it was last placed, and the scale it was placed at: while
+  // the stamp holds, the placement does too.
+  uint64_t placedStamp_ = 0;
+  glm::vec3 placedScale_{1.0f};
 };
 
 class BoxCollider : public Collider {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace hb {
 
@@ -142,6 +143,7 @@ void PhysicsScene::rebody(Record& r, Rigidbody* rb) {
     if (Collider* c = ref.get()) {
       PhysicsWorld::remove(c->id_);
       c->applied_ = describe(*c, r);
+      c->placedStamp_ = 0;
       c->id_ = addCollider(r.body, c->applied_);
     }
   PhysicsWorld::remove(old);
@@ -200,6 +202,7 @@ void PhysicsScene::attach(Collider& c) {
   c.id_ = id;
   c.bodyKey_ = owner.id();
   c.applied_ = d;
+  c.placedStamp_ = 0;  // placed afresh at the next sync
   r.colliders.emplace_back(&c);
 }
 
@@ -274,31 +277,47 @@ void PhysicsScene::syncFromObjects() {
       }
     }
     // One world matrix per object: the body's pose, and the placement of its own colliders.
-    glm::mat4 ownerMatrix = o->worldMatrix();
-    glm::vec3 p(ownerMatrix[3]);
-    glm::quat q = o->worldRotation();
-    if (p != r.lastPosition || q != r.lastRotation) {
-      setTransform(r.body, p, q);
-      r.lastPosition = p;
-      r.lastRotation = q;
+    // What has not moved since the last frame (most scenery) is passed over on its stamps.
+    const glm::mat4& ownerMatrix = o->worldMatrix();
+    const uint64_t ownerStamp = o->worldStamp();
+    std::optional<glm::quat> ownerRotation;
+    auto rotation = [&] {
+      if (!ownerRotation) ownerRotation = o->worldRotation();
+      return *ownerRotation;
+    };
+    if (ownerStamp != r.syncedStamp) {
+      glm::vec3 p(ownerMatrix[3]);
+      glm::quat q = rotation();
+      if (p != r.lastPosition || q != r.lastRotation) {
+        setTransform(r.body, p, q);
+        r.lastPosition = p;
+        r.lastRotation = q;
+      }
+      r.syncedStamp = ownerStamp;
     }
     for (auto& ref : r.colliders) {
       Collider* c = ref.get();
       if (!c) continue;
       Object& co = c->object();
-      Placement place = placementOf(*c, *o, ownerMatrix, q);
       ColliderDesc& was = c->applied_;
       if (c->isTrigger != was.trigger) {
         setTrigger(c->id_, c->isTrigger);
         was.trigger = c->isTrigger;
       }
-      if (!samePlace(place, was)) {
-        setPlacement(c->id_, place.center, place.rotation);
-        was.center = place.center;
-        was.rotation = place.rotation;
+      const uint64_t stamp = &co == o ? ownerStamp : (co.worldMatrix(), co.worldStamp());
+      if (stamp != c->placedStamp_) {
+        Placement place = placementOf(*c, *o, ownerMatrix, rotation());
+        if (!samePlace(place, was)) {
+          setPlacement(c->id_, place.center, place.rotation);
+          was.center = place.center;
+          was.rotation = place.rotation;
+        }
+        c->placedStamp_ = stamp;
+        c->placedScale_ = place.scale;
       }
-      if (!c->makes(was.shape, place.scale)) {
-        ColliderShape shape = scaledShape(c->localShape(), place.scale);
+      // The shape follows the component's own fields too (a script that grows a trigger).
+      if (!c->makes(was.shape, c->placedScale_)) {
+        ColliderShape shape = scaledShape(c->localShape(), c->placedScale_);
         if (std::string err = validateShape(shape); err.empty())
           setShape(c->id_, shape);
         else

@@ -53,6 +53,7 @@ class PhysicsScene : public PhysicsWorld {
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
     float appliedMass = 0.0f;
+    uint64_t syncedStamp = 0;  // the object's world stamp when the body was last placed
   };
   // The nearest Rigidbody on the object or above it that carries colliders now.
   static Rigidbody* owningRigidbody(Object& o);

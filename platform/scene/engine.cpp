@@ -11,6 +11,8 @@
 #include "platform/services/screenshots.h"
 #include "platform/store/progress_store.h"
 
+#include <chrono>
+
 namespace hb {
 
 struct Engine::Owned {
@@ -178,11 +180,40 @@ uint64_t Engine::startSequence(Component& owner, Sequence s) {
   return sequences.start(std::move(s), owner.object().id(), clock.time, clock.realTime, owner.id());
 }
 
+const char* Engine::phaseName(int phase) {
+  static const char* const names[PhaseCount] = {"layout", "start", "update", "physics", "calls",
+                                                "sequences", "late", "end", "store"};
+  return phase >= 0 && phase < PhaseCount ? names[phase] : "?";
+}
+
+namespace {
+// Times the phases of one frame when asked to; otherwise costs a branch per phase.
+struct PhaseTimer {
+  using Clock = std::chrono::steady_clock;
+  std::array<double, Engine::PhaseCount>* out;
+  Clock::time_point last;
+  explicit PhaseTimer(Engine& e) : out(e.timePhases ? &e.phaseMs : nullptr) {
+    if (out) {
+      out->fill(0.0);
+      last = Clock::now();
+    }
+  }
+  void done(Engine::Phase p) {
+    if (!out) return;
+    Clock::time_point now = Clock::now();
+    (*out)[p] += std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+  }
+};
+}  // namespace
+
 void Engine::frame(float realDt) {
+  PhaseTimer timer(*this);
   // A full-screen ad stops the game, as it does on a phone; only the ad and the store go on.
   if (ads->blocksGame()) {
     ads->update(realDt);
     store->tick(realDt);
+    timer.done(Store);
     return;
   }
   applyPendingChange();
@@ -190,16 +221,25 @@ void Engine::frame(float realDt) {
   if (!scene_) return;
   Scene& s = *scene_;
   ui.layout(s);
+  timer.done(Layout);
   s.startPending();
+  timer.done(Start);
   s.update();
+  timer.done(Update);
   if (physics_ && physicsHooks.step && clock.deltaTime > 0.0f) physicsHooks.step(*this, physics_, clock.deltaTime);
+  timer.done(Physics);
   calls.run(clock.time);
+  timer.done(Calls);
   sequences.run(clock.time, clock.realTime);
+  timer.done(Sequences);
   s.lateUpdate();
+  timer.done(LateUpdate);
   s.endFrame();
   input.endFrame();
+  timer.done(EndFrame);
   ads->update(clock.realDeltaTime);
   store->tick(clock.realDeltaTime);
+  timer.done(Store);
 }
 
 void Engine::run(double seconds, float dt) {

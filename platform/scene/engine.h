@@ -13,6 +13,7 @@
 #include "platform/time/sequence.h"
 #include "platform/ui/ui_system.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,6 +74,12 @@ class Engine final : public EngineServices {
   void frame(float realDt);
   // Runs frames of `dt` until `seconds` of real time have passed.
   void run(double seconds, float dt = 1.0f / 60.0f);
+  // Where the last frame's time went, phase by phase (milliseconds of the steady clock), kept
+  // only while `timePhases` is set (the bench's breakdown).
+  enum Phase { Layout, Start, Update, Physics, Calls, Sequences, LateUpdate, EndFrame, Store, PhaseCount };
+  static const char* phaseName(int phase);
+  bool timePhases = false;
+  std::array<double, PhaseCount> phaseMs{};
 
   // ---- the world under the pointer ----
   // What a press at a canvas point meets in the world: a ray from the camera the player sees
