@@ -1,12 +1,14 @@
 // Objects: the active flag and how it follows the parents, children by position, paths.
 #include "core_support.h"
 
+#include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace hb {
@@ -191,6 +193,33 @@ TEST(Objects, AKeptWorldMatrixFollowsEveryChangeAboveIt) {
       EXPECT_NEAR(glm::distance(w, e), 0.0f, 1e-4f) << s.what << ", look " << look;
     }
   }
+}
+
+// Thousands of ids, made and ended in turns as scenes come and go: each Ref reads its own target
+// while it lives and empty after, whatever else was made or ended around it.
+TEST(Objects, RefsKeepToTheirOwnTargetsAcrossManyObjectsMadeAndEnded) {
+  std::vector<std::unique_ptr<Object>> objects;
+  std::vector<Ref<Object>> refs;
+  std::vector<Ref<Component>> compRefs;
+  for (int i = 0; i < 5000; ++i) {
+    objects.push_back(std::make_unique<Object>("O" + std::to_string(i)));
+    refs.emplace_back(objects.back().get());
+    if (i % 7 == 0) compRefs.emplace_back(&objects.back()->add<Component>());
+  }
+  // The first half ends (a scene torn down), then every third of the rest.
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (i < 2500 || i % 3 == 0) objects[i].reset();
+  std::vector<std::unique_ptr<Object>> newcomers;
+  for (int i = 0; i < 3000; ++i) newcomers.push_back(std::make_unique<Object>("N"));
+  for (size_t i = 0; i < objects.size(); ++i)
+    ASSERT_EQ(refs[i].get(), objects[i].get()) << "object " << i;
+  for (const Ref<Component>& r : compRefs)
+    if (Component* c = r.get()) EXPECT_EQ(c->object().components().front().get(), c);
+  size_t liveComponents = std::count_if(compRefs.begin(), compRefs.end(), [](auto& r) { return r.get() != nullptr; });
+  size_t expected = 0;
+  for (size_t i = 0; i < objects.size(); i += 7) expected += objects[i] ? 1 : 0;
+  EXPECT_EQ(liveComponents, expected);
+  EXPECT_EQ(Ref<Object>(newcomers.back().get()).get(), newcomers.back().get());
 }
 
 TEST(Objects, ARefReadsEmptyOnceItsObjectIsGone) {

@@ -258,6 +258,53 @@ TEST_F(PhysicsComponents, StaticCollidersFollowTheirObjects) {
   EXPECT_NEAR(look()->distance, 7.5f, 1e-3f);
 }
 
+// Scenery that has not moved is passed over in the sync; whatever moves it or reshapes it must
+// still reach the world: a parent carried, a scale grown, a box resized in place.
+TEST_F(PhysicsComponents, CollidersFollowEveryChangeThatReachesThemWithoutTheirOwnMove) {
+  Object& fence = make("Fence", {5, 0, 0});
+  Object& rail = make("Rail", {0, 1, 0}, "Rail", &fence);
+  auto& box = rail.add<BoxCollider>();
+  auto along = [&] {
+    auto hit = physics->raycast({0, 1, 0}, {20, 1, 0});
+    return hit ? hit->distance : -1.0f;
+  };
+  engine.frame(kDt);
+  EXPECT_NEAR(along(), 4.5f, 1e-3f);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float distance;
+  } steps[] = {
+      {"the parent moved", [&] { fence.transform().position.x = 8; }, 7.5f},
+      {"nothing changed", [] {}, 7.5f},
+      {"the parent grew", [&] { fence.transform().scale.x = 3; }, 6.5f},
+      {"the box resized in place", [&] { box.size.x = 2; }, 5.0f},
+      {"the parent turned", [&] { fence.transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)); }, 7.5f},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    engine.frame(kDt);
+    EXPECT_NEAR(along(), s.distance, 1e-3f) << s.what;
+  }
+}
+
+TEST_F(PhysicsComponents, AColliderMovedOnItsBodyIsPlacedAnew) {
+  Object& cart = make("Cart", {0, 0.5f, 0});
+  cart.add<Rigidbody>().isKinematic = true;
+  cart.add<BoxCollider>();
+  Object& flag = make("Flag", {3, 0, 0}, "Flag", &cart);
+  flag.add<BoxCollider>();
+  engine.frame(kDt);
+  auto down = [&](float x) { return physics->raycast({x, 5, 0}, {x, -5, 0}); };
+  ASSERT_TRUE(down(3));
+  EXPECT_NEAR(down(3)->point.y, 1.0f, 0.02f);
+  flag.transform().position.x = 6;  // the body stays, its child box moves on it
+  engine.frame(kDt);
+  EXPECT_NEAR(down(3)->point.y, 0.0f, 0.02f) << "only the ground is left where the flag was";
+  ASSERT_TRUE(down(6));
+  EXPECT_NEAR(down(6)->point.y, 1.0f, 0.02f);
+}
+
 TEST_F(PhysicsComponents, ChildColliderOfABodyMovesWithIt) {
   Object& cart = make("Cart", {0, 3, 0});
   cart.add<Rigidbody>();
