@@ -87,6 +87,10 @@ struct ClassInfo {
     std::function<bool(const Object&)> present;
   };
   std::vector<Companion> companions;
+  // Whether the class (or a base between it and Component) has its own update and lateUpdate:
+  // the frame walks a phase over only the components that do something in it.
+  bool updates = true;
+  bool lateUpdates = true;
 
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* op(std::string_view n) const;
@@ -467,6 +471,8 @@ ClassInfo& Registry::add(std::string name) {
   auto info = std::make_unique<ClassInfo>();
   info->name = name;
   info->type = typeid(T);
+  info->updates = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+  info->lateUpdates = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
   ClassInfo* raw = info.get();
   info->make = [raw] {
     auto c = std::make_unique<T>();

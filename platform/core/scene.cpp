@@ -56,15 +56,24 @@ Component* Scene::singleByClass(std::string_view className) const {
 // Tree order: an object's components, then its children, skipping inactive branches. The walk
 // keeps its own stack, so a 2000-deep chain costs no more than 2000 side by side.
 void Scene::rebuildWalk() {
-  walkStarted_.clear();
+  walkUpdates_.clear();
+  walkLateUpdates_.clear();
   walkUnstarted_.clear();
   std::vector<const Object*> stack{root_.get()};
   while (!stack.empty()) {
     const Object* o = stack.back();
     stack.pop_back();
     if (!o->activeSelf()) continue;
-    for (auto& c : o->components())
-      if (c->enabled_ && !c->destroyPending_) (c->started_ ? walkStarted_ : walkUnstarted_).push_back(c.get());
+    for (auto& c : o->components()) {
+      if (!c->enabled_ || c->destroyPending_) continue;
+      if (!c->started_) {
+        walkUnstarted_.push_back(c.get());
+        continue;
+      }
+      const ClassInfo* info = c->classInfo();  // a class never registered is walked in both
+      if (!info || info->updates) walkUpdates_.push_back(c.get());
+      if (!info || info->lateUpdates) walkLateUpdates_.push_back(c.get());
+    }
     const auto& kids = o->children();
     for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i].get());
   }
@@ -104,12 +113,10 @@ void Scene::startPending() {
 // Calls `step` on every started, active and enabled component of the walk list: what a call
 // adds waits for the next frame; once anything changed during the walk, each one left is checked
 // again before it is called, so what was switched off or destroyed is skipped.
-void Scene::eachStarted(void (Component::*step)()) {
-  if (walkDirty_ && walking_ == 0) rebuildWalk();
+void Scene::eachStarted(const std::vector<Component*>& list, void (Component::*step)()) {
   Walking w(walking_);
   const bool stale = walkDirty_;  // only inside another walk
   const uint64_t at = walkChanges_;
-  const std::vector<Component*>& list = walkStarted_;
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Component* c = list[i];
     if ((stale || walkChanges_ != at) && !(c->started_ && c->isActiveAndEnabled())) continue;
@@ -117,8 +124,14 @@ void Scene::eachStarted(void (Component::*step)()) {
   }
 }
 
-void Scene::update() { eachStarted(&Component::update); }
-void Scene::lateUpdate() { eachStarted(&Component::lateUpdate); }
+void Scene::update() {
+  if (walkDirty_ && walking_ == 0) rebuildWalk();
+  eachStarted(walkUpdates_, &Component::update);
+}
+void Scene::lateUpdate() {
+  if (walkDirty_ && walking_ == 0) rebuildWalk();
+  eachStarted(walkLateUpdates_, &Component::lateUpdate);
+}
 
 void Scene::destroy(Object* o) {
   if (!o || o == root_.get()) return;

@@ -104,7 +104,7 @@ class Scene {
     std::vector<T*> items;
   };
   void rebuildWalk();
-  void eachStarted(void (Component::*step)());
+  void eachStarted(const std::vector<Component*>& list, void (Component::*step)());
   std::string name_;
   EngineServices* engine_;
   std::unique_ptr<Object> root_;
@@ -113,8 +113,11 @@ class Scene {
   bool tearingDown_ = false;
   uint64_t version_ = 0;
   mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typed_;
-  // The walk lists: active and enabled components, started or waiting for their start.
-  std::vector<Component*> walkStarted_;
+  // The walk lists: active and enabled components waiting for their start, and the started ones
+  // whose class has an update or a lateUpdate of its own (the rest would only be called to do
+  // nothing).
+  std::vector<Component*> walkUpdates_;
+  std::vector<Component*> walkLateUpdates_;
   std::vector<Component*> walkUnstarted_;
   bool walkDirty_ = true;
   uint64_t walkChanges_ = 0;  // grows with every change, so a walk knows when to re-check

@@ -306,6 +306,47 @@ TEST_F(Lifecycle, ADeepChainUpdatesInTreeOrderOncePerFrame) {
   EXPECT_EQ(updates, expected);
 }
 
+// The frame calls a phase only on components whose class does something in it; a class that
+// takes its update from a base between it and Component is still called.
+class LateOnly : public Component {
+ public:
+  static void reflect(ClassBuilder<LateOnly>&) {}
+  void start() override { journal().entries.push_back("late-only:start"); }
+  void lateUpdate() override { journal().entries.push_back("late-only:late"); }
+};
+class Quiet : public Component {
+ public:
+  static void reflect(ClassBuilder<Quiet>&) {}
+};
+class TakesItsBasesUpdate : public Recorder {
+ public:
+  TakesItsBasesUpdate() : Recorder("inherited") {}
+  static void reflect(ClassBuilder<TakesItsBasesUpdate>&) {}
+};
+
+TEST_F(Lifecycle, EachPhaseReachesEveryClassThatHasItWhateverTheOthersDo) {
+  Registry::global().add<LateOnly>("LateOnlyForTest");
+  Registry::global().add<Quiet>("QuietForTest");
+  Registry::global().add<TakesItsBasesUpdate>("TakesItsBasesUpdateForTest");
+  Object& o = scene->attach(std::make_unique<Object>("Mixed"));
+  o.add<Quiet>();
+  o.add<LateOnly>();
+  o.add<Quiet>();
+  o.add<TakesItsBasesUpdate>();
+  o.add<Recorder>("own");
+  engine.frame(kDt);
+  journal().clear();
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "inherited:update own:update late-only:late inherited:late own:late");
+  // A component the walk passed over for its phase still counts once it is switched on later.
+  o.get<LateOnly>()->setEnabled(false);
+  engine.frame(kDt);
+  journal().clear();
+  o.get<LateOnly>()->setEnabled(true);
+  engine.frame(kDt);
+  EXPECT_EQ(journal().joined(), "inherited:update own:update late-only:late inherited:late own:late");
+}
+
 TEST_F(Lifecycle, TheSceneListOfAClassFollowsAddsAndRemovals) {
   auto labels = [&] {
     std::string s;
