@@ -41,7 +41,13 @@ void Component::invoke(std::string_view op, float seconds) {
 }
 
 const ClassInfo* Component::classInfo() const {
-  if (!info_) info_ = Registry::global().find(typeid(*this));
+  if (info_) return info_;
+  // A class that is not registered is looked for again only once more classes are.
+  const Registry& registry = Registry::global();
+  const size_t known = registry.classCount();
+  if (infoMissedAt_ == known) return nullptr;
+  info_ = registry.find(typeid(*this));
+  if (!info_) infoMissedAt_ = known;
   return info_;
 }
 

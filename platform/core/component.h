@@ -7,6 +7,8 @@
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,7 @@ class Component : public Identified {
   friend class Registry;
   Object* object_ = nullptr;
   mutable const ClassInfo* info_ = nullptr;
+  mutable size_t infoMissedAt_ = SIZE_MAX;  // the registry's class count when the lookup found nothing
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

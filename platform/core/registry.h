@@ -104,6 +104,8 @@ class Registry {
   ClassInfo& add(std::string name);
   const ClassInfo* find(std::string_view name) const;
   const ClassInfo* find(std::type_index t) const;
+  // How many classes are registered: grows with every new one, so a failed lookup stands until then.
+  size_t classCount() const { return byType_.size(); }
   template <typename T>
   const ClassInfo* of() const { return find(typeid(T)); }
   std::unique_ptr<Component> make(std::string_view name) const;
