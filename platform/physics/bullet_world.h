@@ -40,6 +40,7 @@ enum CollisionGroup : int {
   kGroupStatic = 1 << 1,
   kGroupMoved = 1 << 2,  // kinematic and character bodies
   kGroupTrigger = 1 << 3,
+  kGroupSight = 1 << 4,  // blocks sight only
 };
 
 struct PhysicsCollider {
@@ -53,8 +54,8 @@ struct PhysicsCollider {
   int childIndex = -1;  // in the body's compound, when it is a solid convex collider
 
   bool isTerrain() const { return std::holds_alternative<TerrainShape>(desc.shape); }
-  bool inCompound() const { return desc.enabled && !desc.trigger && !isTerrain(); }
-  bool wantsSatellite() const { return desc.enabled && (desc.trigger || isTerrain()); }
+  bool inCompound() const { return desc.enabled && !desc.trigger && !desc.sightOnly && !isTerrain(); }
+  bool wantsSatellite() const { return desc.enabled && (desc.trigger || desc.sightOnly || isTerrain()); }
   btTransform localTransform() const;  // in the body's frame
 };
 
@@ -145,6 +146,8 @@ inline ColliderId pairHigh(uint64_t key) { return ColliderId{uint32_t(key & 0xff
 // Is this object a solid (blocking) one? Triggers and bodies without solid colliders are not.
 bool isSolidObject(const btCollisionObject* o);
 bool isTriggerObject(const btCollisionObject* o);
+// A collider that blocks sight only.
+bool isSightObject(const btCollisionObject* o);
 // The collider behind a hit on object `o`; `child` is the compound child index when known.
 PhysicsCollider* colliderOf(const btCollisionObject* o, int child);
 // The collider behind a contact wrapper (compound children are found through the wrapper chain).

@@ -9,7 +9,9 @@ namespace hb {
 
 // ---- colliders -----------------------------------------------------------------------------
 
-void Collider::reflect(ClassBuilder<Collider>& c) { c.field("isTrigger", &Collider::isTrigger); }
+void Collider::reflect(ClassBuilder<Collider>& c) {
+  c.field("isTrigger", &Collider::isTrigger).field("sightOnly", &Collider::sightOnly);
+}
 
 void BoxCollider::reflect(ClassBuilder<BoxCollider>& c) {
   c.inherit<Collider>().field("size", &BoxCollider::size).field("center", &BoxCollider::center);

@@ -29,6 +29,9 @@ class Collider : public Component {
   // A trigger reports what enters it and blocks nothing. Writing the field takes effect at the
   // next physics step; setTrigger at once.
   bool isTrigger = false;
+  // Blocks sight only (the camera keeps out of it; animals pass through): a tree's crown. Read
+  // when the collider enters the world.
+  bool sightOnly = false;
 
   static void reflect(ClassBuilder<Collider>& c);
   void setTrigger(bool trigger);

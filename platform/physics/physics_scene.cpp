@@ -175,6 +175,7 @@ ColliderDesc PhysicsScene::describe(const Collider& c, const Record& r) const {
   d.center = p.center;
   d.rotation = p.rotation;
   d.trigger = c.isTrigger;
+  d.sightOnly = c.sightOnly;
   d.enabled = true;
   d.user = c.id();
   return d;

@@ -146,7 +146,12 @@ bool isSolidObject(const btCollisionObject* o) {
   const UserPointer* t = userOf(o);
   if (!t) return false;
   if (t->kind == UserPointer::Kind::BodyShapes) return !t->body->children.empty();
-  return !t->collider->desc.trigger;
+  return !t->collider->desc.trigger && !t->collider->desc.sightOnly;
+}
+
+bool isSightObject(const btCollisionObject* o) {
+  const UserPointer* t = userOf(o);
+  return t && t->kind == UserPointer::Kind::Satellite && t->collider->desc.sightOnly && !t->collider->desc.trigger;
 }
 
 bool isTriggerObject(const btCollisionObject* o) {
@@ -296,6 +301,11 @@ void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
       o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
       // Left awake: Bullet's narrow phase finds no contacts for a sleeping trigger.
       world.addCollisionObject(o.get(), kGroupTrigger, kGroupNone);
+    } else if (c->desc.sightOnly) {
+      // Pairs with nothing: only the sight queries find it.
+      o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+      o->forceActivationState(ISLAND_SLEEPING);
+      world.addCollisionObject(o.get(), kGroupSight, kGroupNone);
     } else {
       o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
       o->forceActivationState(ISLAND_SLEEPING);
@@ -326,7 +336,7 @@ void PhysicsWorld::Impl::wakeAround(PhysicsBody& b) {
     wakeAround(lo, hi);
   }
   for (PhysicsCollider* c : b.colliders)
-    if (c->satellite && !c->desc.trigger) {
+    if (c->satellite && !c->desc.trigger && !c->desc.sightOnly) {
       c->shape->getAabb(c->satellite->getWorldTransform(), lo, hi);
       wakeAround(lo, hi);
     }
@@ -356,6 +366,7 @@ std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
       const UserPointer* t = userOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (!t || t->body == self->body) return false;
       if (selfStill && t->body->type == BodyType::Static && !t->body->moved) return false;
+      if (t->kind == UserPointer::Kind::Satellite && t->collider->desc.sightOnly) return false;
       return t->kind == UserPointer::Kind::Satellite || !t->body->children.empty();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -746,6 +757,90 @@ std::optional<RayHit> PhysicsWorld::raycast(const glm::vec3& from, const glm::ve
   hit.point = from + (to - from) * cb.m_closestHitFraction;
   hit.normal = cb.normal.length2() > 0 ? toGlm(cb.normal.normalized()) : glm::vec3(0.0f);
   return hit;
+}
+
+std::optional<RayHit> PhysicsWorld::sphereCast(const glm::vec3& from, const glm::vec3& to, float radius,
+                                              const std::function<bool(uint64_t)>& skip, bool sight) const {
+  if (!finite(from) || !finite(to) || !std::isfinite(radius) || radius <= 0) return std::nullopt;
+  struct Nearest : btCollisionWorld::ConvexResultCallback {
+    const std::function<bool(uint64_t)>& skip;
+    bool sight;
+    PhysicsCollider* collider = nullptr;
+    btVector3 normal{0, 0, 0};
+    Nearest(const std::function<bool(uint64_t)>& s, bool v) : skip(s), sight(v) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return isSolidObject(o) || (sight && isSightObject(o));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+      const UserPointer* t = userOf(r.m_hitCollisionObject);
+      int child = (t && t->kind == UserPointer::Kind::BodyShapes && r.m_localShapeInfo) ? r.m_localShapeInfo->m_triangleIndex
+                                                                                        : -1;
+      PhysicsCollider* c = colliderOf(r.m_hitCollisionObject, child);
+      if (!c || !c->desc.enabled || (skip && skip(c->desc.user))) return m_closestHitFraction;
+      m_closestHitFraction = r.m_hitFraction;
+      collider = c;
+      normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return r.m_hitFraction;
+    }
+  } cb(skip, sight);
+  btSphereShape ball(radius);
+  btTransform a = btTransform::getIdentity(), b = btTransform::getIdentity();
+  a.setOrigin(toBt(from));
+  b.setOrigin(toBt(to));
+  // A segment too short to sweep is a ball standing still: what it touches there.
+  if (glm::length(to - from) < 1e-5f) b.setOrigin(toBt(from + glm::vec3(0.0f, 1e-4f, 0.0f)));
+  impl_->world.convexSweepTest(&ball, a, b, cb);
+  if (!cb.collider) return std::nullopt;
+  RayHit hit;
+  hit.collider = cb.collider->id;
+  hit.user = cb.collider->desc.user;
+  hit.distance = cb.m_closestHitFraction * glm::length(to - from);
+  hit.point = from + (to - from) * cb.m_closestHitFraction;  // the ball's centre when it touches
+  hit.normal = cb.normal.length2() > 0 ? toGlm(cb.normal.normalized()) : glm::vec3(0.0f);
+  return hit;
+}
+
+std::vector<RayHit> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, bool sight) const {
+  std::vector<RayHit> out;
+  if (!finite(center) || !std::isfinite(radius) || radius <= 0) return out;
+  struct Touching : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe;
+    bool sight;
+    std::vector<RayHit>& out;
+    Touching(const btCollisionObject* p, bool v, std::vector<RayHit>& o) : probe(p), sight(v), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return isSolidObject(o) || (sight && isSightObject(o));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      if (cp.getDistance() > 0) return 0;
+      const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
+      PhysicsCollider* c = colliderOf(other);
+      if (!c || !c->desc.enabled) return 0;
+      for (const RayHit& h : out)
+        if (h.collider == c->id) return 0;
+      RayHit hit;
+      hit.collider = c->id;
+      hit.user = c->desc.user;
+      hit.point = toGlm(other == w0 ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+      hit.distance = -cp.getDistance();  // how deep the ball is in it
+      out.push_back(hit);
+      return 0;
+    }
+  };
+  btSphereShape ball(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&ball);
+  btTransform t = btTransform::getIdentity();
+  t.setOrigin(toBt(center));
+  probe.setWorldTransform(t);
+  Touching cb(&probe, sight, out);
+  impl_->world.contactTest(&probe, cb);
+  return out;
 }
 
 std::optional<float> PhysicsWorld::groundHeightBelow(const glm::vec3& pos, float maxDrop) const {

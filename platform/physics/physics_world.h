@@ -15,6 +15,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,9 @@ struct ColliderDesc {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // turn in the body's frame
   bool trigger = false;    // reports entries, never blocks
   bool enabled = true;     // a disabled collider neither collides nor triggers
+  // Blocks sight only: no body collides with it and no trigger sees it, only the queries that ask
+  // for sight blockers (a tree's crown the horse rides under and the camera keeps out of).
+  bool sightOnly = false;
   uint64_t user = 0;
 };
 
@@ -200,6 +204,14 @@ class PhysicsWorld {
 
   // The nearest solid collider hit by the segment, if any.
   std::optional<RayHit> raycast(const glm::vec3& from, const glm::vec3& to, bool includeTriggers = false) const;
+  // The nearest solid hit of a ball of `radius` swept along the segment, skipping colliders whose
+  // user value `skip` refuses (when given). A ball that starts touching a collider hits it at
+  // distance 0. Unlike a ray it does not slip past a thin post or the edge of a wall.
+  // `sight` also counts the colliders that block sight only.
+  std::optional<RayHit> sphereCast(const glm::vec3& from, const glm::vec3& to, float radius,
+                                   const std::function<bool(uint64_t user)>& skip = {}, bool sight = false) const;
+  // The solid enabled colliders a ball overlaps, each once (with `sight`, the sight blockers too).
+  std::vector<RayHit> overlapSphere(const glm::vec3& center, float radius, bool sight = false) const;
   // Height of the solid ground under a point (searched down to `maxDrop` below it).
   std::optional<float> groundHeightBelow(const glm::vec3& pos, float maxDrop = 1000.0f) const;
 

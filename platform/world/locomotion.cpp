@@ -444,32 +444,57 @@ bool blocksCamera(uint64_t colliderUser) {
 
 }  // namespace
 
+float OrbitCameraRig::keepOut() const {
+  float r = clearance;
+  // The near plane must stay clear too: its corners are further from the eye than its centre,
+  // the more so on a wide phone held sideways.
+  if (const Camera* cam = object().get<Camera>()) {
+    constexpr float kWidestAspect = 2.3f;
+    const float n = std::max(cam->nearClip, 0.0f);
+    const float halfHeight = n * std::tan(glm::radians(std::clamp(cam->fieldOfView, 5.0f, 170.0f)) * 0.5f);
+    r = std::max(r, std::sqrt(n * n + halfHeight * halfHeight * (1.0f + kWidestAspect * kWidestAspect)) + 0.05f);
+  }
+  return r;
+}
+
 glm::vec3 OrbitCameraRig::unobstructed(const glm::vec3& wanted) const {
   PhysicsWorld* world = engine().physics();
   if (!world) return wanted;
   const glm::vec3 from = lookPoint();
+  const float radius = keepOut();
   glm::vec3 to = wanted;
   const glm::vec3 span = to - from;
   const float length = glm::length(span);
   if (length > 1e-4f) {
     const glm::vec3 dir = span / length;
-    // Casts again past what does not count, a few times at most.
-    glm::vec3 start = from;
-    for (int i = 0; i < 6; ++i) {
-      std::optional<RayHit> hit = world->raycast(start, to + dir * clearance);
-      if (!hit) break;
-      if (blocksCamera(hit->user)) {
-        const float along = glm::dot(hit->point - from, dir) - clearance;
-        to = from + dir * std::max(along, 0.0f);
-        break;
+    // A ball as wide as the near plane, so a post or a wall's edge beside the line pulls in too.
+    // What the ball already touches at the look point (the horse's head against a wall) would
+    // stop it at once: those are left to a plain ray, which only meets them further out.
+    std::vector<uint64_t> atStart;
+    for (const RayHit& h : world->overlapSphere(from, radius, true))
+      if (blocksCamera(h.user)) atStart.push_back(h.user);
+    auto skip = [&](uint64_t user) {
+      return !blocksCamera(user) || std::find(atStart.begin(), atStart.end(), user) != atStart.end();
+    };
+    if (std::optional<RayHit> hit = world->sphereCast(from, to, radius, skip, true))
+      to = from + dir * hit->distance;
+    if (!atStart.empty()) {
+      glm::vec3 start = from;
+      for (int i = 0; i < 6; ++i) {
+        std::optional<RayHit> hit = world->raycast(start, to + dir * radius);
+        if (!hit) break;
+        if (blocksCamera(hit->user)) {
+          to = from + dir * std::max(glm::dot(hit->point - from, dir) - radius, 0.0f);
+          break;
+        }
+        start = hit->point + dir * 0.05f;
       }
-      start = hit->point + dir * 0.05f;
     }
   }
   // Never under the ground (terrain, a slope behind the horse).
   // Searched from the look point's height, so a roof or a canopy above the camera is not ground.
   const glm::vec3 probe(to.x, std::max(to.y, from.y), to.z);
-  to.y = std::max(to.y, world->groundHeightBelow(probe).value_or(0.0f) + clearance);
+  to.y = std::max(to.y, world->groundHeightBelow(probe).value_or(0.0f) + radius);
   return to;
 }
 

@@ -157,7 +157,7 @@ class OrbitCameraRig : public Component {
   float recenterDelay = 1.5f;  // seconds after the last drag before it swings back
   float recenterRate = 2.5f;   // how fast the swing closes the gap, per second (0: never)
   float recenterMinSpeed = 0.8f;  // metres per second the target must move for a swing
-  float clearance = 0.35f;     // kept between the camera and what it would go into
+  float clearance = 0.35f;     // kept between the camera and what it would go into (at least the near plane's reach)
   static void reflect(ClassBuilder<OrbitCameraRig>& c);
   void onEnable() override;
   void onDisable() override;
@@ -176,6 +176,9 @@ class OrbitCameraRig : public Component {
   // The point on the way from the look point to `wanted` that is clear of solid colliders and
   // above the ground.
   glm::vec3 unobstructed(const glm::vec3& wanted) const;
+  // How far the eye stays from what it would go into: the clearance, or more when the camera's
+  // near plane reaches further.
+  float keepOut() const;
   bool placed_ = false;
   float sinceDrag_ = 1e9f;
   std::optional<glm::vec3> lastFollow_;

@@ -106,6 +106,10 @@ def box_collider(size, center=(0, 0, 0), trigger=False):
     return c
 
 
+# A unit box that blocks only the camera's sight (on an object whose scale makes its size).
+SIGHT_BOX = {"class": "BoxCollider", "size": [1, 1, 1], "sightOnly": True}
+
+
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, anchor_max=None):
     c = {"class": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
          "anchoredPosition": list(pos), "sizeDelta": list(size)}

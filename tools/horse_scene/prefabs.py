@@ -64,7 +64,11 @@ PREFABS = {
     },
     # ---- world ----
     # A tree with a solid trunk; its scale grows the trunk with the crown.
-    "Tree": {"layer": L_TREES, "components": [mesh("tree", WHITE, shadow=True), box_collider((0.4, 2.6, 0.4), (0, 1.3, 0))]},
+    # The trunk stops a horse; the crown only keeps the camera out (a horse rides under it).
+    "Tree": {"layer": L_TREES, "components": [
+        mesh("tree", WHITE, shadow=True), box_collider((0.4, 2.6, 0.4), (0, 1.3, 0)),
+        {**box_collider((2.1, 1.4, 2.1), (0, 1.6, 0)), "sightOnly": True},
+        {"class": "CapsuleCollider", "radius": 0.85, "height": 2.5, "center": [0, 2.65, 0], "sightOnly": True}]},
     "Fence": {"layer": L_FENCES, "components": [mesh("fence", WHITE)]},
     "Rail": {"layer": L_FENCES, "scale": [2, 1, 1], "components": [mesh("fence", [0.95, 0.95, 0.95, 1])]},
     "Rock": {"layer": L_ROCKS, "components": [mesh("sphere", [0.55, 0.55, 0.57, 1], "noise")]},

@@ -167,12 +167,14 @@ def make_world():
         obj("Tower", [mesh("cylinder", [0.7, 0.72, 0.76, 1], shadow=True)], layer=L_BUILDINGS, position=[0, 7, 0], scale=[5, 14, 5]),
         obj("Dome", [mesh("sphere", [0.55, 0.58, 0.64, 1])], layer=L_BUILDINGS, position=[0, 14, 0], scale=[5.1, 3.4, 5.1]),
     ], position=[-40, 0, -10]))
+    # The stable's open front and roof and the turbine's mast keep the camera out without changing
+    # where a horse may ride.
     farm.append(obj("Stable", None, [
-        obj("Roof", [mesh("box", [0.3, 0.2, 0.14, 1])], layer=L_BUILDINGS, position=[0, 3.6, 0], rotation=[0, 0, -8], scale=[6, 0.3, 16]),
+        obj("Roof", [mesh("box", [0.3, 0.2, 0.14, 1]), SIGHT_BOX], layer=L_BUILDINGS, position=[0, 3.6, 0], rotation=[0, 0, -8], scale=[6, 0.3, 16]),
         obj("BackWall", [mesh("box", [0.62, 0.45, 0.3, 1], "wood"), box_collider((1, 1, 1))], layer=L_BUILDINGS, position=[-2.8, 1.7, 0], scale=[0.3, 3.4, 16]),
-        obj("PostA", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, -7.8], scale=[0.3, 3.4, 0.3]),
-        obj("PostB", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, 7.8], scale=[0.3, 3.4, 0.3]),
-        obj("PostC", [mesh("box", [0.5, 0.36, 0.24, 1])], layer=L_BUILDINGS, position=[2.8, 1.7, 0], scale=[0.3, 3.4, 0.3]),
+        obj("PostA", [mesh("box", [0.5, 0.36, 0.24, 1]), SIGHT_BOX], layer=L_BUILDINGS, position=[2.8, 1.7, -7.8], scale=[0.3, 3.4, 0.3]),
+        obj("PostB", [mesh("box", [0.5, 0.36, 0.24, 1]), SIGHT_BOX], layer=L_BUILDINGS, position=[2.8, 1.7, 7.8], scale=[0.3, 3.4, 0.3]),
+        obj("PostC", [mesh("box", [0.5, 0.36, 0.24, 1]), SIGHT_BOX], layer=L_BUILDINGS, position=[2.8, 1.7, 0], scale=[0.3, 3.4, 0.3]),
         # lanterns on the posts, their flames flickering
         *[obj(f"Lantern{i}", [mesh("box", [0.2, 0.18, 0.14, 1])], [
             obj("Flame", [mesh("sphere", [1, 0.78, 0.3, 1]),
@@ -182,7 +184,7 @@ def make_world():
     ], position=[-12, 0, -30]))
     # the farm's wind turbine beside the silo, its rotor turning about its hub
     farm.append(obj("WindTurbine", None, [
-        obj("Mast", [mesh("cylinder", [0.92, 0.93, 0.95, 1], shadow=True)], layer=L_BUILDINGS, position=[0, 9, 0], scale=[0.9, 18, 0.9]),
+        obj("Mast", [mesh("cylinder", [0.92, 0.93, 0.95, 1], shadow=True), SIGHT_BOX], layer=L_BUILDINGS, position=[0, 9, 0], scale=[0.9, 18, 0.9]),
         obj("Nacelle", [mesh("box", [0.88, 0.89, 0.92, 1])], layer=L_BUILDINGS, position=[0, 18.3, 0], scale=[1.4, 1.2, 2.6]),
         obj("Rotor", [{"class": "WindTurbine", "z": 2}], [
             obj("Hub", [mesh("sphere", [0.8, 0.82, 0.86, 1])], layer=L_BUILDINGS, scale=[1.1, 1.1, 1.1]),

@@ -492,6 +492,44 @@ TEST_F(PhysicsFixture, RaycastNamesTheColliderOfABodyThatWasHit) {
   EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
 }
 
+TEST_F(PhysicsFixture, SphereCastCatchesAThinPostARayPassesBeside) {
+  staticBox({5, 1, 0.3f}, {0.05f, 1, 0.05f}, 7);  // a post just off the line
+  EXPECT_FALSE(world.raycast({0, 1, 0}, {10, 1, 0}));
+  auto hit = world.sphereCast({0, 1, 0}, {10, 1, 0}, 0.4f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->user, 7u);
+  // The ball's centre where it first touches: the post's near face less the reach sideways.
+  EXPECT_NEAR(hit->point.x, 4.95f - std::sqrt(0.4f * 0.4f - 0.25f * 0.25f), 0.03f);
+  // A skipped collider lets the ball pass; past the post nothing else is hit.
+  EXPECT_FALSE(world.sphereCast({0, 1, 0}, {10, 1, 0}, 0.4f, [](uint64_t u) { return u == 7; }));
+  EXPECT_EQ(world.overlapSphere({5, 1, 0}, 0.4f).size(), 1u);
+  EXPECT_TRUE(world.overlapSphere({5, 3, 0}, 0.4f).empty());
+}
+
+TEST_F(PhysicsFixture, SightOnlyColliderStopsOnlyTheQueriesThatAskForIt) {
+  BodyId crown = world.addBody({.type = BodyType::Static, .position = {5, 1, 0}});
+  world.addCollider(crown, {.shape = BoxShape{{1, 1, 1}}, .sightOnly = true, .user = 9});
+  staticBox({5, 1, 1.2f}, {0.5f, 0.5f, 0.5f}, 10, true);  // a trigger reaching into it
+  // Rays, plain casts and overlaps do not see it, and the trigger never enters with it...
+  EXPECT_FALSE(world.raycast({0, 1, 0}, {10, 1, 0}, true));
+  EXPECT_FALSE(world.sphereCast({0, 1, 0}, {10, 1, 0}, 0.3f));
+  EXPECT_TRUE(world.overlapSphere({5, 1, 0}, 0.2f).empty());
+  step(3);
+  EXPECT_EQ(entriesOf(10, 9), 0);
+  // ...while the sight queries find it.
+  auto hit = world.sphereCast({0, 1, 0}, {10, 1, 0}, 0.3f, {}, true);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->user, 9u);
+  EXPECT_NEAR(hit->point.x, 3.7f, 0.03f);
+  auto inside = world.overlapSphere({5, 1, 0}, 0.2f, true);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_EQ(inside[0].user, 9u);
+  // A horse walks straight through it.
+  CharacterMove m = walk(character({0, 0, 0}), {6, 0, 0}, 60);
+  EXPECT_FALSE(m.blocked);
+  EXPECT_GT(m.position.x, 5.5f);
+}
+
 // ---- bad data --------------------------------------------------------------------------------
 
 TEST(PhysicsShapes, BadShapesAreRefusedWithAReason) {
