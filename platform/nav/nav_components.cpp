@@ -24,10 +24,12 @@ bool movesOrWalks(const Object& o) {
   return false;
 }
 
+// Triggers and what blocks only sight (a crown a walker passes under) are no obstacles.
 void collect(const Object& o, std::vector<const Collider*>& out) {
   if (!o.activeSelf()) return;
   for (auto& c : o.components())
-    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->enabled() && !col->isTrigger) out.push_back(col);
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->enabled() && !col->isTrigger && !col->sightOnly)
+      out.push_back(col);
   for (auto& ch : o.children()) collect(*ch, out);
 }
 

@@ -520,7 +520,8 @@ void OrbitCameraRig::recenter(float dt) {
 
 void OrbitCameraRig::snap() {
   if (!Follow.get()) return;
-  object().setWorldPosition(unobstructed(desiredPosition()));
+  orbit_ = desiredPosition();
+  object().setWorldPosition(unobstructed(orbit_));
   aim();
   placed_ = true;
   lastFollow_.reset();
@@ -540,7 +541,10 @@ void OrbitCameraRig::lateUpdate() {
   Object& self = object();
   // Smoothing follows the orbit; the pull-in is applied after it, so the camera never glides
   // through a wall on its way.
-  self.setWorldPosition(unobstructed(glm::mix(self.worldPosition(), desiredPosition(), k)));
+  // The orbit glides on its own, so a pull-in neither turns the view (and the steering that goes
+  // by it) nor makes the camera creep back out from where it was pushed.
+  orbit_ = glm::mix(orbit_, desiredPosition(), k);
+  self.setWorldPosition(unobstructed(orbit_));
   aim();
 }
 

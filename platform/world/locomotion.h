@@ -180,6 +180,7 @@ class OrbitCameraRig : public Component {
   // near plane reaches further.
   float keepOut() const;
   bool placed_ = false;
+  glm::vec3 orbit_{0.0f};  // where the camera would be with nothing in the way, smoothed
   float sinceDrag_ = 1e9f;
   std::optional<glm::vec3> lastFollow_;
 };
