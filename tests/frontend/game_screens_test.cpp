@@ -71,6 +71,18 @@ double meanDifferenceShrunk(const Picture& big, int factor, const Picture& small
   return total / (static_cast<double>(small.w) * small.h * 3);
 }
 
+// Plays a script in the real game offscreen at `size`, with its data folder and log in `dir`;
+// the game's exit code, its log in `log`.
+int playOffscreen(const fs::path& dir, const fs::path& script, const std::string& size, std::string& log) {
+  std::string cmd = std::string("\"") + HOOFBEAT_BINARY + "\" --offscreen --fast --size " + size + " --data-dir \"" +
+                    (dir / "data").string() + "\" --script \"" + script.string() + "\" > \"" + (dir / "out.txt").string() +
+                    "\" 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  log.assign(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>());
+  return rc;
+}
+
 TEST(GameScreens, BootScreenAndALevelAreDrawnWithTheirText) {
   fs::path dir = fs::temp_directory_path() / ("hoofbeat-screens-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -83,13 +95,8 @@ TEST(GameScreens, BootScreenAndALevelAreDrawnWithTheirText) {
                         << "tap @GameplayHandlerScript.ObjectiveOkBtnClicked\n"
                         << "tap @GameplayHandlerScript.OkBtnClicked\nwait 0.5\n"
                         << "screenshot \"" << (dir / "level.png").string() << "\"\nquit\n";
-  std::string cmd = std::string("\"") + HOOFBEAT_BINARY + "\" --offscreen --fast --size 1280x720 --data-dir \"" +
-                    (dir / "data").string() + "\" --script \"" + script.string() + "\" > \"" + (dir / "out.txt").string() +
-                    "\" 2>&1";
-  int rc = std::system(cmd.c_str());
-  std::ifstream out(dir / "out.txt");
-  std::string log((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rc, 0) << log;
+  std::string log;
+  ASSERT_EQ(playOffscreen(dir, script, "1280x720", log), 0) << log;
 
   Picture boot, level;
   ASSERT_TRUE(boot.load(dir / "boot.png"));
@@ -121,13 +128,8 @@ TEST(GameScreens, TheScreenshotKeyWritesTwiceTheWindowSize) {
   std::ofstream(script) << "wait 8.5\nexpect-scene \"MainMenu\"\n"
                         << "screenshot \"" << (dir / "window.png").string() << "\"\n"
                         << "key F\nquit\n";
-  std::string cmd = std::string("\"") + HOOFBEAT_BINARY + "\" --offscreen --fast --size 400x240 --data-dir \"" +
-                    (dir / "data").string() + "\" --script \"" + script.string() + "\" > \"" + (dir / "out.txt").string() +
-                    "\" 2>&1";
-  int rc = std::system(cmd.c_str());
-  std::ifstream out(dir / "out.txt");
-  std::string log((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(rc, 0) << log;
+  std::string log;
+  ASSERT_EQ(playOffscreen(dir, script, "400x240", log), 0) << log;
 
   Picture window, shot;
   ASSERT_TRUE(window.load(dir / "window.png"));
