@@ -279,6 +279,55 @@ TEST_F(Render, BarsFillAsFarAsTheySay) {
   EXPECT_GT(px(img, 50, 158).g, 200);
 }
 
+// Rounded shapes keep their soft edge to the pixel however they are cut into triangles: every
+// pixel around each shape is what the rounded-rect distance at its centre says, its partial bars
+// included, and nothing shows outside.
+TEST_F(Render, RoundedPanelsBarsAndCirclesShowExactlyTheirShape) {
+  FrameScene scene;
+  scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
+  struct Shape {
+    UiRect rect;
+    float radius, fill;
+    FillDirection dir;
+  };
+  const Shape shapes[] = {
+      {{10, 10, 120, 50}, 12, 1, FillDirection::Horizontal},       // a panel's rounded corners
+      {{10, 80, 140, 24}, 12, 0.6f, FillDirection::Horizontal},    // a bar filled past its rounded start
+      {{10, 120, 140, 24}, 12, 0.05f, FillDirection::Horizontal},  // a bar filled only inside its rounded end
+      {{170, 10, 81.5f, 81.5f}, 40.75f, 1, FillDirection::Horizontal},  // a round button off the pixel grid
+      {{270, 20, 30, 140}, 15, 0.4f, FillDirection::Vertical},     // a vertical pill, filled from the bottom
+      {{170, 110, 60, 60}, 100, 1, FillDirection::Horizontal},     // a radius larger than the shape
+  };
+  UiDrawList ui;
+  for (const Shape& sh : shapes) ui.image(sh.rect, {1, 1, 1, 1}, sh.fill, sh.dir, sh.radius);
+  Image img = draw(scene, &ui);
+
+  auto expected = [&](float x, float y) {
+    float alpha = 0.0f;
+    for (const Shape& sh : shapes) {
+      const UiRect& r = sh.rect;
+      if (x < r.x || y < r.y || x > r.x + r.w || y > r.y + r.h) continue;
+      if (sh.dir == FillDirection::Horizontal ? x > r.x + r.w * sh.fill : y < r.y + r.h * (1 - sh.fill)) continue;
+      const float half = 0.5f * std::min(r.w, r.h), radius = std::min(sh.radius, half);
+      const glm::vec2 q = glm::abs(glm::vec2(x - r.x - 0.5f * r.w, y - r.y - 0.5f * r.h)) -
+                          glm::vec2(0.5f * r.w, 0.5f * r.h) + radius;
+      const float d = glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+      alpha = std::max(alpha, std::clamp(0.5f - d, 0.0f, 1.0f));
+    }
+    return 255.0f * alpha;
+  };
+  int wrong = 0;
+  for (int y = 0; y < kSize.y; ++y) {
+    for (int x = 0; x < kSize.x; ++x) {
+      const float want = expected(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      const int got = px(img, x, y).r;
+      if (std::abs(static_cast<float>(got) - want) > 3.0f && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " where the shape gives " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Render, BlobShadowsDarkenTheGroundUnderTheirObject) {
   FrameScene scene;
   scene.camera.position = {0, 6, -8};
