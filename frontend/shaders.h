@@ -262,6 +262,10 @@ layout(location = 0) out vec4 oColour;
 // The software rasteriser runs both sides of a branch, so the modes are blended in instead: one
 // texture fetch, one rounded-corner distance.
 void main() {
+#ifdef FLAT
+  // Square, untextured shapes: their colour is all there is.
+  oColour = vColour;
+#else
   vec4 c = vColour;
   vec4 t = texture(uTexture, vUv);
   float glyph = step(0.5, vShape.w) * step(vShape.w, 1.5);
@@ -272,6 +276,7 @@ void main() {
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
   c.a *= vShape.z > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
   oColour = c;
+#endif
 }
 )";
 

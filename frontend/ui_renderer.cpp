@@ -148,6 +148,10 @@ bool UiRenderer::init(bool gles, std::string& error) {
   program_ = std::make_unique<GlProgram>();
   if (!program_->build(gles, "ui", "", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
   uScreen_ = program_->uniform("uScreen");
+  flatProgram_ = std::make_unique<GlProgram>();
+  if (!flatProgram_->build(gles, "ui-flat", "#define FLAT\n", shaders::kUiVertex, shaders::kUiFragment, error))
+    return false;
+  uFlatScreen_ = flatProgram_->uniform("uScreen");
   glUseProgram(program_->id());
   glUniform1i(program_->uniform("uTexture"), 0);
 
@@ -191,6 +195,7 @@ void UiRenderer::shutdown() {
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   vao_ = vbo_ = ibo_ = atlasTex_ = 0;
   program_.reset();
+  flatProgram_.reset();
   glyphs_.shutdown();
 }
 
@@ -276,6 +281,12 @@ void UiRenderer::useTexture(GLuint tex) {
   boundTex_ = tex;
 }
 
+void UiRenderer::useFlat(bool flat) {
+  if (flat == flat_) return;
+  flush();
+  flat_ = flat;
+}
+
 void UiRenderer::setClip(const UiRect& clip) {
   bool same = (clip.w <= 0 && clip_.w <= 0) ||
               (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h);
@@ -308,6 +319,7 @@ void UiRenderer::flush() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
                GL_STREAM_DRAW);
+  glUseProgram(flat_ ? flatProgram_->id() : program_->id());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : atlasTex_);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
@@ -321,10 +333,12 @@ void UiRenderer::drawText(const UiCommand& c) {
   if (layout.font < 0) return;
   if (c.kind == UiCommandKind::Caret) {
     UiRect r = caretRect(layout, c.caretIndex, c.pixelSize);
+    useFlat(true);
     quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, {0, 0}, {0, 0}, {r.x, r.y}, glm::vec4(0.0f), c.colour);
     return;
   }
   useTexture(atlasTex_);
+  useFlat(false);
   const float inv = 1.0f / static_cast<float>(GlyphCache::kAtlasSize);
   for (const TextLine& line : layout.lines) {
     for (size_t i = 0; i < line.count; ++i) {
@@ -357,9 +371,12 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(flatProgram_->id());
+  glUniform2f(uFlatScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
   glUseProgram(program_->id());
   glUniform2f(uScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
   boundTex_ = atlasTex_;
+  flat_ = false;
   clip_ = UiRect{};
   glDisable(GL_SCISSOR_TEST);
 
@@ -388,6 +405,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
           p0.y = r.y + r.h * (1.0f - fill);
           uv0.y = 1.0f - fill;
         }
+        useFlat(!tex && radius <= 0.0f);
         roundedPart(p0, p1, uv0, uv1, centre, shape, c.colour);
         break;
       }

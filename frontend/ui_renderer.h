@@ -69,19 +69,22 @@ class UiRenderer {
   void roundedPart(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
                    glm::vec4 colour);
   void useTexture(GLuint tex);
+  // Square, untextured shapes go through a program that only writes their colour.
+  void useFlat(bool flat);
   void setClip(const UiRect& clip);
   void flush();
   void drawText(const UiCommand& c);
 
   GlyphCache glyphs_;
-  std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlProgram> program_, flatProgram_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
   std::vector<UiVertex> verts_;
   std::vector<uint32_t> indices_;
   GLuint boundTex_ = 0;
+  bool flat_ = false;
   UiRect clip_;
   glm::ivec2 screen_{1};
-  GLint uScreen_ = -1;
+  GLint uScreen_ = -1, uFlatScreen_ = -1;
   int drawCalls_ = 0;
 };
 
