@@ -306,8 +306,10 @@ TEST_F(Render, RoundedPanelsBarsAndCirclesShowExactlyTheirShape) {
     float alpha = 0.0f;
     for (const Shape& sh : shapes) {
       const UiRect& r = sh.rect;
-      if (x < r.x || y < r.y || x > r.x + r.w || y > r.y + r.h) continue;
-      if (sh.dir == FillDirection::Horizontal ? x > r.x + r.w * sh.fill : y < r.y + r.h * (1 - sh.fill)) continue;
+      // A pixel whose centre lies on a left or bottom edge is drawn, on a right or top one not (the
+      // rasteriser's rule, with its y up).
+      if (x < r.x || y <= r.y || x >= r.x + r.w || y > r.y + r.h) continue;
+      if (sh.dir == FillDirection::Horizontal ? x >= r.x + r.w * sh.fill : y <= r.y + r.h * (1 - sh.fill)) continue;
       const float half = 0.5f * std::min(r.w, r.h), radius = std::min(sh.radius, half);
       const glm::vec2 q = glm::abs(glm::vec2(x - r.x - 0.5f * r.w, y - r.y - 0.5f * r.h)) -
                           glm::vec2(0.5f * r.w, 0.5f * r.h) + radius;
