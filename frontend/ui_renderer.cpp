@@ -194,6 +194,7 @@ void UiRenderer::shutdown() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   vao_ = vbo_ = ibo_ = atlasTex_ = 0;
+  indexQuads_ = 0;
   program_.reset();
   flatProgram_.reset();
   glyphs_.shutdown();
@@ -207,72 +208,10 @@ void UiRenderer::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, 
     UiVertex out{p, uv, p - centre, shape, {c[0], c[1], c[2], c[3]}};
     verts_.push_back(out);
   };
-  auto b = static_cast<uint32_t>(verts_.size());
   v(p0, uv0);
   v({p1.x, p0.y}, {uv1.x, uv0.y});
   v(p1, uv1);
   v({p0.x, p1.y}, {uv0.x, uv1.y});
-  indices_.insert(indices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-}
-
-void UiRenderer::roundedPart(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre,
-                             glm::vec4 shape, glm::vec4 colour) {
-  const float radius = shape.z;
-  // Small corners cut away too few pixels to pay for the extra vertices.
-  if (radius < 3.0f) {
-    quad(p0, p1, uv0, uv1, centre, shape, colour);
-    return;
-  }
-  // Around each corner, lines tangent to the arc of the soft edge's outer rim (half a pixel out):
-  // enough of them that the polygon stays within about a pixel of the arc.
-  constexpr float kPi = 3.14159265f;
-  const float rim = radius + 0.5f;
-  const int steps = std::clamp(static_cast<int>(std::ceil(0.25f * kPi / std::sqrt(2.0f / rim))), 1, 8);
-  const float step = 0.5f * kPi / static_cast<float>(steps);
-  const glm::vec2 inner(shape.x - radius, shape.y - radius);
-  std::array<glm::vec2, 4 * 9> outline;
-  size_t n = 0;
-  // Corners clockwise on the screen (y down), from the bottom right.
-  const glm::vec2 signs[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-  for (int corner = 0; corner < 4; ++corner) {
-    const glm::vec2 at = centre + signs[corner] * inner;
-    const float a0 = static_cast<float>(corner) * 0.5f * kPi;
-    auto point = [&](float angle, float dist) { outline[n++] = at + dist * glm::vec2(std::cos(angle), std::sin(angle)); };
-    point(a0 + 0.25f * step, rim / std::cos(0.25f * step));
-    for (int j = 1; j < steps; ++j) point(a0 + static_cast<float>(j) * step, rim / std::cos(0.5f * step));
-    point(a0 + 0.5f * kPi - 0.25f * step, rim / std::cos(0.25f * step));
-  }
-  // Cut to the part shown (the rect itself, or a bar's filled share of it).
-  std::array<glm::vec2, 4 * 9 + 8> a, b;
-  std::copy_n(outline.begin(), n, a.begin());
-  auto clip = [&](int axis, float limit, float side) {
-    size_t m = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const glm::vec2 cur = a[i], next = a[(i + 1) % n];
-      const float dc = side * (cur[axis] - limit), dn = side * (next[axis] - limit);
-      if (dc <= 0.0f) b[m++] = cur;
-      if ((dc < 0.0f && dn > 0.0f) || (dc > 0.0f && dn < 0.0f)) b[m++] = cur + (next - cur) * (dc / (dc - dn));
-    }
-    std::copy_n(b.begin(), m, a.begin());
-    n = m;
-  };
-  clip(0, p0.x, -1.0f);
-  clip(0, p1.x, 1.0f);
-  clip(1, p0.y, -1.0f);
-  clip(1, p1.y, 1.0f);
-  if (n < 3) return;
-
-  uint8_t c[4];
-  for (int i = 0; i < 4; ++i) c[i] = static_cast<uint8_t>(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f + 0.5f);
-  const glm::vec2 span = glm::max(p1 - p0, glm::vec2(1e-6f));
-  const auto first = static_cast<uint32_t>(verts_.size());
-  for (size_t i = 0; i < n; ++i) {
-    const glm::vec2 p = a[i];
-    const glm::vec2 uv = uv0 + (p - p0) / span * (uv1 - uv0);
-    verts_.push_back(UiVertex{p, uv, p - centre, shape, {c[0], c[1], c[2], c[3]}});
-  }
-  // The outline is convex: a fan from its first point.
-  for (uint32_t i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {first, first + i, first + i + 1});
 }
 
 void UiRenderer::useTexture(GLuint tex) {
@@ -312,20 +251,30 @@ void UiRenderer::flush() {
     glyphs_.markUploaded();
   }
   if (verts_.empty()) return;
+  size_t quads = verts_.size() / 4;
   glBindVertexArray(vao_);
+  if (quads > indexQuads_) {
+    size_t n = std::max<size_t>(quads, 1024);
+    std::vector<uint32_t> idx(n * 6);
+    for (size_t q = 0; q < n; ++q) {
+      auto b = static_cast<uint32_t>(q * 4);
+      uint32_t* o = &idx[q * 6];
+      o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    indexQuads_ = n;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
                GL_STREAM_DRAW);
   glUseProgram(flat_ ? flatProgram_->id() : program_->id());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : atlasTex_);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
   verts_.clear();
-  indices_.clear();
 }
 
 void UiRenderer::drawText(const UiCommand& c) {
@@ -406,7 +355,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
           uv0.y = 1.0f - fill;
         }
         useFlat(!tex && radius <= 0.0f);
-        roundedPart(p0, p1, uv0, uv1, centre, shape, c.colour);
+        quad(p0, p1, uv0, uv1, centre, shape, c.colour);
         break;
       }
       case UiCommandKind::Text:

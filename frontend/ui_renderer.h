@@ -64,10 +64,6 @@ class UiRenderer {
   };
   void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
             glm::vec4 colour);
-  // A rounded shape cut to the part p0..p1 of it: a polygon around the shape's rounded outline
-  // (its soft edge included) instead of the whole quad, so no pixel outside it is shaded.
-  void roundedPart(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
-                   glm::vec4 colour);
   void useTexture(GLuint tex);
   // Square, untextured shapes go through a program that only writes their colour.
   void useFlat(bool flat);
@@ -78,8 +74,8 @@ class UiRenderer {
   GlyphCache glyphs_;
   std::unique_ptr<GlProgram> program_, flatProgram_;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
+  size_t indexQuads_ = 0;
   std::vector<UiVertex> verts_;
-  std::vector<uint32_t> indices_;
   GLuint boundTex_ = 0;
   bool flat_ = false;
   UiRect clip_;
