@@ -640,10 +640,8 @@ const Creature* creatureFor(MeshKind kind) {
   }
 }
 
-bool farEnoughForLowDetail(float height, float distance, float focal) {
-  // Below about a sixteenth of the screen's height the lighter mesh looks the same.
-  constexpr float kShareOfScreen = 0.06f;
-  return distance > 0.0f && height * focal / (2.0f * distance) < kShareOfScreen;
+bool farEnoughForLowDetail(float height, float distance, float focal, float share) {
+  return distance > 0.0f && height * focal / (2.0f * distance) < share;
 }
 
 }  // namespace hb::fe

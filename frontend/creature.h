@@ -96,10 +96,10 @@ struct Creature {
 };
 // The creature behind a mesh kind, nullptr for kinds without a skeleton.
 const Creature* creatureFor(MeshKind kind);
-// Whether a mesh `height` tall (in the world) at `distance` from the eye is small enough on
-// screen for its lighter stand-in (a creature's distant mesh, a far tree); `focal` is the projection's y scale (1 over the
-// tangent of half the field of view).
-bool farEnoughForLowDetail(float height, float distance, float focal);
+// Whether a mesh `height` tall (in the world) at `distance` from the eye fills less than `share`
+// of the screen's height, small enough for its lighter stand-in (a creature's distant mesh, a far
+// tree); `focal` is the projection's y scale (1 over the tangent of half the field of view).
+bool farEnoughForLowDetail(float height, float distance, float focal, float share);
 
 // The horse's bones.
 namespace horse {

@@ -555,6 +555,11 @@ MeshData makeFarMesh(MeshKind kind) {
   return {};
 }
 
+float farMeshShare(MeshKind kind) {
+  if (kind == MeshKind::Tree) return 0.085f;
+  return creatureFor(kind) ? 0.06f : 0.0f;
+}
+
 MeshData makeBuiltinMesh(MeshKind kind) {
   switch (kind) {
     case MeshKind::Box: return makeBox();

@@ -61,6 +61,9 @@ MeshData makeFarTree();
 // A cheaper stand-in for a built-in kind that is small on the screen (an empty mesh for the
 // kinds that keep their one mesh): a creature's lighter mesh on the same skeleton, a far tree.
 MeshData makeFarMesh(MeshKind kind);
+// Below what share of the screen's height a kind's stand-in looks the same as its full mesh: a
+// creature's about a sixteenth, a tree's (a cone on a post either way) about a twelfth.
+float farMeshShare(MeshKind kind);
 
 // The built-in mesh for a kind (Terrain and Custom give an empty mesh).
 MeshData makeBuiltinMesh(MeshKind kind);

@@ -447,7 +447,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
     if (const GpuMesh* lighter = farMeshFor(item.mesh)) {
       const float height = (mesh->boundsMax.y - mesh->boundsMin.y) * glm::length(glm::vec3(item.model[1]));
       const float distance = glm::length(glm::vec3(item.model[3]) - glm::vec3(invView[3]));
-      if (farEnoughForLowDetail(height, distance, proj[1][1])) {
+      if (farEnoughForLowDetail(height, distance, proj[1][1], farMeshShare(item.mesh))) {
         mesh = lighter;
         far = true;
         if (creature) ++stats_.farCreatures;

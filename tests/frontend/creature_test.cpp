@@ -116,7 +116,7 @@ TEST(Creature, TheDistantMeshIsChosenBySizeOnScreen) {
   };
   for (Case c : {Case{2.2f, 10.0f, false}, Case{2.2f, 60.0f, true}, Case{0.8f, 8.0f, false}, Case{0.8f, 20.0f, true},
                  Case{2.2f, 0.0f, false}}) {
-    EXPECT_EQ(farEnoughForLowDetail(c.height, c.distance, focal), c.far) << c.height << " m at " << c.distance << " m";
+    EXPECT_EQ(farEnoughForLowDetail(c.height, c.distance, focal, farMeshShare(MeshKind::Horse)), c.far) << c.height << " m at " << c.distance << " m";
   }
 }
 
