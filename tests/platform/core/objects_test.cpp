@@ -213,8 +213,11 @@ TEST(Objects, RefsKeepToTheirOwnTargetsAcrossManyObjectsMadeAndEnded) {
   for (int i = 0; i < 3000; ++i) newcomers.push_back(std::make_unique<Object>("N"));
   for (size_t i = 0; i < objects.size(); ++i)
     ASSERT_EQ(refs[i].get(), objects[i].get()) << "object " << i;
-  for (const Ref<Component>& r : compRefs)
-    if (Component* c = r.get()) EXPECT_EQ(c->object().components().front().get(), c);
+  for (const Ref<Component>& r : compRefs) {
+    if (Component* c = r.get()) {
+      EXPECT_EQ(c->object().components().front().get(), c);
+    }
+  }
   size_t liveComponents = std::count_if(compRefs.begin(), compRefs.end(), [](auto& r) { return r.get() != nullptr; });
   size_t expected = 0;
   for (size_t i = 0; i < objects.size(); i += 7) expected += objects[i] ? 1 : 0;
