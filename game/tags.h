@@ -3,6 +3,8 @@
 // compares them exactly; a scene that uses any other tag is refused when it loads.
 #include "platform/core/enum_names.h"
 
+#include <string_view>
+
 namespace hb {
 
 enum class Tag {
@@ -53,5 +55,8 @@ struct EnumNames<Tag> {
       {"DarkGrey", Tag::DarkGrey}, {"Black", Tag::Black},       {"Brown", Tag::Brown},
       {"Haki", Tag::Haki}};
 };
+
+// The zones a ride ends in: "Complete", "END", "CMP" and the ramp.
+inline bool isGoalTag(std::string_view tag) { return tag == "Complete" || tag == "END" || tag == "CMP" || tag == "Ramp"; }
 
 }  // namespace hb

@@ -3,6 +3,7 @@
 #include "game/gameplay/level_definition.h"
 #include "game/gameplay/race_zones.h"
 #include "game/object_access.h"
+#include "game/tags.h"
 
 #include <fmt/format.h>
 
@@ -11,8 +12,6 @@
 namespace hb {
 
 namespace {
-
-bool isGoalTag(const std::string& tag) { return tag == "Complete" || tag == "END" || tag == "CMP" || tag == "Ramp"; }
 
 glm::vec2 ground(const Object& o) {
   const glm::vec3 p = o.worldPosition();

@@ -1,6 +1,7 @@
 #include "game/gameplay/ride_guide.h"
 
 #include "game/object_access.h"
+#include "game/tags.h"
 
 #include "platform/core/engine_services.h"
 #include "platform/core/scene.h"
@@ -16,8 +17,6 @@
 namespace hb {
 
 namespace {
-
-bool isGoalTag(const std::string& tag) { return tag == "Complete" || tag == "END" || tag == "CMP" || tag == "Ramp"; }
 
 bool shown(const Ref<Object>& o) {
   Object* obj = o.get();
