@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace hb {
@@ -76,6 +77,14 @@ struct LogicBreakdown {
     std::printf("%s\n%s\n", med.c_str(), p99.c_str());
   }
 };
+
+// CPU time of the whole process (every thread: the game's and the software rasteriser's): the work
+// a frame costs, whatever else the machine is running meanwhile.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double peakRssMiB() {
   rusage u{};
@@ -255,8 +264,17 @@ int benchLevel(AppOptions o, int frames) {
   if (!game.step(dt)) return stopped();
   Component* handler = e.scene() ? e.scene()->singleByClass(freeRide ? "FreeRideMode" : "GameplayHandlerScript") : nullptr;
   int dismissed = 0;
+  // Enter is pressed only when a button it could press is up: a player does not hit a key every
+  // frame, and a key press lays out the whole UI, which would warm the caches the frame is measured on.
+  auto confirmUp = [&] {
+    if (e.ui.focusedField()) return true;
+    for (const Button* b : e.scene()->each<Button>())
+      if ((b->role == ControlRole::Confirm || b->role == ControlRole::Resume) && b->interactable && b->isActiveAndEnabled())
+        return true;
+    return false;
+  };
   auto dismissDialogs = [&] {
-    for (int pressed = 0; pressed < 8 && e.scene() && pressShortcut(*e.scene(), e.ui, "Return"); ++pressed) {
+    for (int pressed = 0; pressed < 8 && e.scene() && confirmUp() && pressShortcut(*e.scene(), e.ui, "Return"); ++pressed) {
       ++dismissed;
       if (!game.step(dt)) return false;
     }
@@ -286,22 +304,32 @@ int benchLevel(AppOptions o, int frames) {
   const std::string what = freeRide ? std::string("the free ride") : fmt::format("level {}", o.level);
   std::printf("riding %s for %d frames\n", what.c_str(), frames);
   std::fflush(stdout);
-  Series frame, logic, render;
+  Series frame, logic, render, work;
   DrawSeries drawn;
   LogicBreakdown breakdown;
   e.timePhases = true;
   double first = -1;
   int rode = 0;
+  // Each frame on a line, to tell which frames are slow and what they drew.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLogFile(nullptr, std::fclose);
+  if (!o.frameLog.empty()) {
+    frameLogFile.reset(std::fopen(o.frameLog.c_str(), "w"));
+    if (!frameLogFile) std::fprintf(stderr, "hoofbeat: cannot write the frame log %s\n", o.frameLog.c_str());
+    else std::fprintf(frameLogFile.get(), "frame,total_ms,logic_ms,render_ms,cpu_ms,draws,ui_draws,triangles\n");
+  }
+  std::FILE* frameLog = frameLogFile.get();
   bool over = false;
   for (; rode < frames; ++rode) {
     // A dialog that comes up on the way is dismissed as a player would; the ride ends with the
     // level's complete or fail dialog.
     if ((over = levelOver())) break;
     if (!dismissDialogs()) break;
-    static std::vector<char> trash(std::getenv("TRASH") ? 32u << 20 : 0);
-    for (size_t k = 0; k < trash.size(); k += 64) trash[k]++;
+    // HOOFBEAT_BENCH_COLD=1: a headless run sweeps 32 MiB between frames, so the game step meets
+    // its data as cold as a drawn frame leaves it (the window's logic figure without a window).
+    static std::vector<char> sweep(std::getenv("HOOFBEAT_BENCH_COLD") ? 32u << 20 : 0);
+    for (size_t k = 0; k < sweep.size(); k += 64) sweep[k]++;
     auto f0 = SteadyClock::now();
-    double c0 = threadCpuMs();
+    double c0 = threadCpuMs(), p0 = processCpuMs();
     bool going = game.step(dt);
     double l = msSince(f0);
     breakdown.add(e, threadCpuMs() - c0);
@@ -317,6 +345,19 @@ int benchLevel(AppOptions o, int frames) {
     logic.v.push_back(l);
     render.v.push_back(r);
     frame.v.push_back(msSince(f0));
+    work.v.push_back(processCpuMs() - p0);
+    if (window && !o.shotsDir.empty() && rode % 50 == 20) {
+      std::string err;
+      std::error_code ec;
+      std::filesystem::create_directories(o.shotsDir, ec);
+      if (!window->screenshot(std::filesystem::path(o.shotsDir) / fmt::format("frame{:03}.png", rode), err))
+        std::fprintf(stderr, "hoofbeat: %s\n", err.c_str());
+    }
+    if (frameLog) {
+      const fe::FrameStats& st = window ? window->lastStats() : fe::FrameStats{};
+      std::fprintf(frameLog, "%d,%.3f,%.3f,%.3f,%.3f,%d,%d,%ld\n", rode, frame.v.back(), l, r, work.v.back(), st.drawCalls,
+                   st.uiDrawCalls, st.triangles);
+    }
     glm::vec3 now = horseAt();
     ridden += glm::length(now - last);
     last = now;
@@ -335,6 +376,7 @@ int benchLevel(AppOptions o, int frames) {
   if (quitSignal() != 0) std::printf("stopped by signal %d after %d frames\n", quitSignal(), rode);
   report(fmt::format("{} {}{}", what, o.headless ? "headless" : o.size, o.offscreen ? " offscreen" : ""),
          static_cast<int>(frame.v.size()), frame, logic, render, first, drawn);
+  std::printf("%s\n", work.line("cpu").c_str());
   breakdown.print();
   window.reset();
   game.shutDown();

@@ -24,6 +24,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--level", o.level, "level to benchmark (1..20)")->check(CLI::Range(1, 20));
   app.add_option("--scene", o.benchScene, "benchmark scene: boxes, menu (the start to the main menu) or freeride (the free ride past its herds)")
       ->check(CLI::IsMember({"boxes", "menu", "freeride"}));
+  app.add_option("--frame-log", o.frameLog, "with --bench: write each ridden frame's times and draws to a CSV file");
+  app.add_option("--shots", o.shotsDir, "with --bench: save the ridden frames 20, 70, 120 ... as PNGs in a folder");
   app.add_option("--assets", o.assetsDir, "folder of the scene files");
   app.set_version_flag("--version", fmt::format("hoofbeat {}", hoofbeat::build::kVersion), "print the version and exit");
   try {

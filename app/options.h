@@ -19,6 +19,8 @@ struct AppOptions {
   bool bench = false;
   int level = 1;
   std::string benchScene;     // "boxes", "menu", "freeride" or empty (a level)
+  std::string frameLog;       // the bench writes each frame's times here (CSV) when set
+  std::string shotsDir;       // the bench saves its frames 20, 70, 120 ... here (PNG) when set
   std::string assetsDir;
 };
 

@@ -158,8 +158,6 @@ class AnimalBuilder {
   }
 
   Creature take(Pose (*pose)(const CreatureMotion&)) {
-    c_.mesh = meshBody(c_.body);
-    c_.farMesh = meshBody(c_.body, kFarDetail);
     c_.pose = pose;
     return std::move(c_);
   }

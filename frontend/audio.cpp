@@ -6,7 +6,6 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -45,7 +44,9 @@ bool Audio::open(const AudioOptions& options) {
   std::string why;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
-  } else if (Mix_OpenAudio(std::clamp(options.frequency, 8000, 96000), AUDIO_S16SYS, 2, 1024) != 0) {
+  } else if (Mix_OpenAudio(std::clamp(options.frequency, 8000, 96000), AUDIO_S16SYS, 1, 1024) != 0) {
+    // Every sound is mono and none is panned: the mix is too, at half the memory a clip. SDL
+    // takes it to a stereo device's two speakers alike.
     why = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -60,6 +61,8 @@ bool Audio::open(const AudioOptions& options) {
   Mix_QuerySpec(&freq, &format, &channels);
   frequency_ = freq;
   bytesPerFrame_ = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  channels_ = channels;
+  sixteenBit_ = format == AUDIO_S16SYS;
   channelCount_ = Mix_AllocateChannels(std::max(1, options.channels));
 
   for (size_t i = 0; i < clips_.size(); ++i) {
@@ -70,15 +73,14 @@ bool Audio::open(const AudioOptions& options) {
       continue;
     }
     Clip& clip = clips_[i];
+    // Converted where the samples are (the conversion needs len_mult times their room), then
+    // kept at the size the device plays: the clips stay in memory while the game runs.
     cvt.len = static_cast<int>(mono.size() * sizeof(float));
-    clip.data.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(clip.data.data(), mono.data(), static_cast<size_t>(cvt.len));
-    cvt.buf = clip.data.data();
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      clip.data.clear();
-      continue;
-    }
-    clip.data.resize(static_cast<size_t>(cvt.len_cvt));
+    const size_t room = static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult));
+    if (room > mono.size() * sizeof(float)) mono.resize((room + sizeof(float) - 1) / sizeof(float));
+    cvt.buf = reinterpret_cast<Uint8*>(mono.data());
+    if (SDL_ConvertAudio(&cvt) != 0) continue;
+    clip.data.assign(cvt.buf, cvt.buf + cvt.len_cvt);
     clip.chunk = Mix_QuickLoad_RAW(clip.data.data(), static_cast<Uint32>(clip.data.size()));
   }
   open_ = true;
@@ -115,6 +117,8 @@ void Audio::close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = false;
   frequency_ = 0;
+  channels_ = 0;
+  sixteenBit_ = false;
 }
 
 int Audio::play(ClipId clip, float volume, bool loop) {
@@ -147,6 +151,11 @@ void Audio::muteAll(bool muted) {
 
 bool Audio::isPlaying(int channel) const {
   return open_ && channel >= 0 && channel < channelCount_ && Mix_Playing(channel) != 0;
+}
+
+const std::vector<uint8_t>& Audio::clipData(ClipId clip) const {
+  static const std::vector<uint8_t> none;
+  return open_ && clip < ClipId::Count ? clips_[static_cast<size_t>(clip)].data : none;
 }
 
 double Audio::clipSeconds(ClipId clip) const {

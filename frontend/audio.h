@@ -51,6 +51,11 @@ class Audio {
   int deviceFrequency() const { return frequency_; }
   // Seconds the clip lasts (0 when silent).
   double clipSeconds(ClipId clip) const;
+  // The clip as a channel plays it: interleaved frames of deviceChannels() signed 16-bit samples
+  // when sixteenBit(), empty when silent.
+  const std::vector<uint8_t>& clipData(ClipId clip) const;
+  int deviceChannels() const { return channels_; }
+  bool sixteenBit() const { return sixteenBit_; }
 
  private:
   struct Clip {
@@ -63,7 +68,9 @@ class Audio {
   bool muted_ = false;
   int frequency_ = 0;
   int bytesPerFrame_ = 0;
-  int channelCount_ = 0;
+  int channels_ = 0;
+  bool sixteenBit_ = false;
+  int channelCount_ = 0;  // that can play at once
   std::array<Clip, static_cast<size_t>(ClipId::Count)> clips_{};
 };
 

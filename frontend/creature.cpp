@@ -556,8 +556,6 @@ Creature makeHorseCreature() {
     b.lofts.back().roundEnds = 0.0f;
   }
   (void)white;
-  c.mesh = meshBody(b);
-  c.farMesh = meshBody(b, kFarDetail);
   c.pose = poseHorse;
   return c;
 }
@@ -615,8 +613,6 @@ Creature makeRiderCreature() {
           {{x * 0.31f, -0.6f, 0.36f}, {0.045f, 0.035f}, shin}},
          10, SkinRegion::Fixed, boots);
   }
-  c.mesh = meshBody(b);
-  c.farMesh = meshBody(b, kFarDetail);
   c.pose = poseRider;
   return c;
 }

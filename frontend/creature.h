@@ -86,13 +86,15 @@ struct Pose {
 // Bone matrices for a pose: each takes a rest-pose point to where it is now.
 void boneMatrices(const Skeleton& skeleton, const Pose& pose, std::array<glm::mat4, kMaxCreatureBones>& out);
 
-// A creature's body, its meshes (made once, on first use: the full one and a lighter one for a
-// distance, on the same skeleton) and how it poses.
+// A creature's body and how it poses. Its meshes are made from the body when asked for (the
+// renderer does once, the first time the creature is drawn, and keeps only what it uploaded): the
+// full one and a lighter one for a distance, on the same skeleton.
 struct Creature {
   BodyDescription body;
-  MeshData mesh;
-  MeshData farMesh;
   Pose (*pose)(const CreatureMotion&) = nullptr;
+
+  MeshData mesh() const { return meshBody(body); }
+  MeshData farMesh() const { return meshBody(body, kFarDetail); }
 };
 // The creature behind a mesh kind, nullptr for kinds without a skeleton.
 const Creature* creatureFor(MeshKind kind);

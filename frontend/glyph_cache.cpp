@@ -78,11 +78,15 @@ bool GlyphCache::init(std::string& error) {
 }
 
 void GlyphCache::shutdown() {
-  for (FontInfo& f : fonts_)
-    if (f.font) TTF_CloseFont(f.font);
+  for (TTF_Font*& f : faces_) {
+    if (f) TTF_CloseFont(f);
+    f = nullptr;
+  }
+  faceSize_[0] = faceSize_[1] = 0;
   fonts_.clear();
   fontBySize_.clear();
   metrics_.clear();
+  kerning_.clear();
   rasters_.clear();
   if (ttfStarted_) TTF_Quit();
   ttfStarted_ = false;
@@ -94,15 +98,26 @@ int GlyphCache::font(bool bold, float pixelSize) {
   int size = std::clamp(static_cast<int>(std::lround(pixelSize)), 6, 256);
   int k = size * 2 + (bold ? 1 : 0);
   if (auto it = fontBySize_.find(k); it != fontBySize_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, size);
+  TTF_Font*& f = faces_[bold ? 1 : 0];
+  const char* path = bold ? kFontBold : kFontRegular;
   if (!f) {
-    log::warn("text", "cannot open {} at {} px: {}", bold ? kFontBold : kFontRegular, size, TTF_GetError());
+    f = TTF_OpenFont(path, size);
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  } else if (TTF_SetFontSize(f, size) != 0) {
+    log::warn("text", "cannot set {} to {} px: {}", path, size, TTF_GetError());
+    faceSize_[bold ? 1 : 0] = 0;
     fontBySize_[k] = -1;
     return -1;
   }
-  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (!f) {
+    log::warn("text", "cannot open {} at {} px: {}", path, size, TTF_GetError());
+    fontBySize_[k] = -1;
+    return -1;
+  }
+  faceSize_[bold ? 1 : 0] = size;
   FontInfo info;
-  info.font = f;
+  info.bold = bold;
+  info.size = size;
   info.ascent = TTF_FontAscent(f);
   info.descent = TTF_FontDescent(f);
   info.lineSkip = TTF_FontLineSkip(f);
@@ -112,8 +127,19 @@ int GlyphCache::font(bool bold, float pixelSize) {
   return index;
 }
 
+TTF_Font* GlyphCache::use(int font) {
+  const FontInfo& info = fonts_[static_cast<size_t>(font)];
+  const int w = info.bold ? 1 : 0;
+  if (faceSize_[w] != info.size) {
+    // A size the font was set to once before: it cannot fail now.
+    TTF_SetFontSize(faces_[w], info.size);
+    faceSize_[w] = info.size;
+  }
+  return faces_[w];
+}
+
 uint32_t GlyphCache::provided(int font, uint32_t cp) {
-  TTF_Font* f = fonts_[static_cast<size_t>(font)].font;
+  TTF_Font* f = faces_[fonts_[static_cast<size_t>(font)].bold ? 1 : 0];  // the same glyphs at every size
   if (cp == '\t') return ' ';
   if (TTF_GlyphIsProvided32(f, cp)) return cp;
   if (TTF_GlyphIsProvided32(f, 0xFFFD)) return 0xFFFD;
@@ -126,7 +152,7 @@ const GlyphCache::Metrics& GlyphCache::metrics(int font, uint32_t codepoint) {
   Metrics m;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   uint32_t cp = provided(font, codepoint);
-  if (TTF_GlyphMetrics32(fonts_[static_cast<size_t>(font)].font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+  if (TTF_GlyphMetrics32(use(font), cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
     m.advance = static_cast<float>(advance);
     m.minX = minx;
   }
@@ -135,8 +161,13 @@ const GlyphCache::Metrics& GlyphCache::metrics(int font, uint32_t codepoint) {
 
 int GlyphCache::kerning(int font, uint32_t previous, uint32_t codepoint) {
   if (previous == 0) return 0;
-  return TTF_GetFontKerningSizeGlyphs32(fonts_[static_cast<size_t>(font)].font, provided(font, previous),
-                                        provided(font, codepoint));
+  const uint64_t k = (static_cast<uint64_t>(font) << 42) | (static_cast<uint64_t>(previous & 0x1FFFFFu) << 21) |
+                     (codepoint & 0x1FFFFFu);
+  if (auto it = kerning_.find(k); it != kerning_.end()) return it->second;
+  const uint32_t a = provided(font, previous), b = provided(font, codepoint);
+  const int pixels = TTF_GetFontKerningSizeGlyphs32(use(font), a, b);
+  kerning_.emplace(k, pixels);
+  return pixels;
 }
 
 void GlyphCache::resetAtlas() {
@@ -154,7 +185,8 @@ const GlyphCache::Raster* GlyphCache::raster(int font, uint32_t codepoint) {
   if (auto it = rasters_.find(k); it != rasters_.end()) return &it->second;
   Raster r;
   const Metrics& m = metrics(font, codepoint);
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(fonts_[static_cast<size_t>(font)].font, provided(font, codepoint),
+  const uint32_t glyph = provided(font, codepoint);
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(use(font), glyph,
                                              SDL_Color{255, 255, 255, 255});
   if (s) {
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888

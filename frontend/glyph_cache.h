@@ -1,6 +1,7 @@
 #pragma once
 // Text glyphs from the system font (DejaVu), rendered once per size with SDL2_ttf into one atlas.
-// Glyphs are made the first time they are drawn, so start-up costs nothing.
+// Glyphs are made the first time they are drawn, so start-up costs nothing. Each weight's font
+// file is opened once and set to the size asked for, so a new size costs no new copy of the font.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ class GlyphCache {
     int dx = 0, dy = 0;  // offset from the pen position and the line top
   };
   struct FontInfo {
-    TTF_Font* font = nullptr;
+    bool bold = false;
+    int size = 0;  // pixels
     int ascent = 0;
     int descent = 0;  // negative
     int lineSkip = 0;
@@ -70,13 +72,18 @@ class GlyphCache {
 
  private:
   static uint64_t key(int font, uint32_t cp) { return (static_cast<uint64_t>(font) << 32) | cp; }
+  // The weight's font set to the font's size.
+  TTF_Font* use(int font);
   uint32_t provided(int font, uint32_t cp);
 
   bool ready_ = false;
   bool ttfStarted_ = false;
+  TTF_Font* faces_[2] = {nullptr, nullptr};  // regular, bold: opened on first use
+  int faceSize_[2] = {0, 0};                  // the size each is set to now
   std::vector<FontInfo> fonts_;
   std::unordered_map<int, int> fontBySize_;  // (bold, size) -> index
   std::unordered_map<uint64_t, Metrics> metrics_;
+  std::unordered_map<uint64_t, int> kerning_;  // (font, previous, codepoint) -> pixels
   std::unordered_map<uint64_t, Raster> rasters_;
   std::vector<uint8_t> atlas_ = std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
   int penX_ = 1, penY_ = 1, rowH_ = 0;

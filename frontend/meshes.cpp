@@ -340,7 +340,7 @@ MeshData makeTerrain(const std::vector<float>& heights, int cols, int rows, floa
 }
 
 // The horse and the rider are skinned creatures, meshed from their body descriptions.
-MeshData makeHorse() { return horseCreature().mesh; }
+MeshData makeHorse() { return horseCreature().mesh(); }
 
 MeshData makeTree() {
   Builder b;
@@ -366,7 +366,7 @@ MeshData makeFarTree() {
   return b.take();
 }
 
-MeshData makeRider() { return riderCreature().mesh; }
+MeshData makeRider() { return riderCreature().mesh(); }
 
 MeshData makeFence() {
   Builder b;
@@ -551,7 +551,7 @@ MeshData makeGrains() {
 
 MeshData makeFarMesh(MeshKind kind) {
   if (kind == MeshKind::Tree) return makeFarTree();
-  if (const Creature* c = creatureFor(kind)) return c->farMesh;
+  if (const Creature* c = creatureFor(kind)) return c->farMesh();
   return {};
 }
 
@@ -588,7 +588,7 @@ MeshData makeBuiltinMesh(MeshKind kind) {
     case MeshKind::Sheep:
     case MeshKind::Bear:
     case MeshKind::Moose:
-    case MeshKind::Pig: return animalCreature(kind)->mesh;
+    case MeshKind::Pig: return animalCreature(kind)->mesh();
     case MeshKind::Terrain:
     case MeshKind::Custom:
     case MeshKind::Count: break;

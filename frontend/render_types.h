@@ -20,8 +20,8 @@ namespace hb::fe {
 // origin: horse (about 1.6 m at the withers, facing +Z), tree, rider (origin at the seat), fence
 // section and hurdle (2 m along X), ramp (2 m wide, 3 m long, rising 1 m towards +Z); the wild
 // animals (rabbit to pig) stand on their origin facing +Z at about their real size. Terrain and
-// Custom name a registered mesh by meshId. Textures (hb::TextureKind) are generated at start-up;
-// 0 means none.
+// Custom name a registered mesh by meshId. Textures (hb::TextureKind) are generated the first time
+// one is drawn; 0 means none.
 
 // Marks "put the blob under the mesh's lowest point".
 inline constexpr float kBlobUnderMesh = -1.0e30f;

@@ -128,15 +128,9 @@ bool Renderer::init(bool gles, std::string& error) {
   glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &particleBuffer_);
   glGenVertexArrays(1, &emptyVao_);
-  for (size_t k = 0; k < builtin_.size(); ++k) {
-    MeshData m = makeBuiltinMesh(static_cast<MeshKind>(k));
-    if (!m.vertices.empty()) upload(builtin_[k], m);
-    MeshData far = makeFarMesh(static_cast<MeshKind>(k));
-    if (!far.vertices.empty()) upload(far_[k], far);
-  }
-
+  // Meshes and textures wait for the first frame that draws them.
+  builtinMade_.fill(false);
   textures_.assign(static_cast<size_t>(TextureKind::Count), 0);
-  for (size_t k = 1; k < textures_.size(); ++k) textures_[k] = makeTexture(fe::makeTexture(static_cast<TextureKind>(k), 64), true, true);
   particleTex_ = makeTexture(makeParticleShapes(32), false, false);
 
   glGenVertexArrays(1, &particleVao_);
@@ -190,6 +184,7 @@ void Renderer::shutdown() {
   }
   for (GpuMesh& m : builtin_) release(m);
   for (GpuMesh& m : far_) release(m);
+  builtinMade_.fill(false);
   for (auto& [id, m] : custom_) release(m);
   custom_.clear();
   for (GLuint t : textures_)
@@ -251,11 +246,28 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
   }
   glBindVertexArray(0);
   gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
-  MeshData bounds = mesh;  // cheap next to the upload; keeps the caller's bounds optional
-  bounds.computeBounds();
-  gpu.boundsMin = bounds.boundsMin;
-  gpu.boundsMax = bounds.boundsMax;
+  // Measured here, so the caller's bounds are optional.
+  gpu.boundsMin = gpu.boundsMax = mesh.vertices.front().position;
+  for (const Vertex& v : mesh.vertices) {
+    gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
+    gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
+  }
   return true;
+}
+
+void Renderer::makeBuiltin(MeshKind kind) {
+  const auto k = static_cast<size_t>(kind);
+  builtinMade_[k] = true;
+  // Each is made, uploaded and let go in turn: only the GL keeps a copy.
+  if (MeshData m = makeBuiltinMesh(kind); !m.vertices.empty()) upload(builtin_[k], m);
+  if (MeshData far = makeFarMesh(kind); !far.vertices.empty()) upload(far_[k], far);
+}
+
+GLuint Renderer::textureFor(uint16_t kind) {
+  if (kind == 0 || kind >= textures_.size()) return 0;
+  GLuint& tex = textures_[kind];
+  if (!tex) tex = makeTexture(fe::makeTexture(static_cast<TextureKind>(kind), 64), true, true);
+  return tex;
 }
 
 void Renderer::release(GpuMesh& gpu) {
@@ -295,12 +307,13 @@ void Renderer::removeMesh(uint32_t id) {
   custom_.erase(it);
 }
 
-const Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) const {
+const Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) {
   if (item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom) {
     auto it = custom_.find(item.meshId);
     return it == custom_.end() ? nullptr : &it->second;
   }
   if (item.mesh >= MeshKind::Count) return nullptr;
+  if (!builtinMade_[static_cast<size_t>(item.mesh)]) makeBuiltin(item.mesh);
   const GpuMesh& m = builtin_[static_cast<size_t>(item.mesh)];
   return m.vao ? &m : nullptr;
 }
@@ -394,7 +407,7 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   }
 }
 
-void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
+void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, bool hidden) {
   stats_ = FrameStats{};
   if (!ready_) return;
   size = glm::max(size, glm::ivec2(1));
@@ -404,6 +417,11 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   glClearColor(scene.fogColour.r, scene.fogColour.g, scene.fogColour.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Under an opaque shade (the fade from black) nothing of the world shows. The first frame under it
+  // is drawn whole all the same, so the driver readies what the world needs while nobody sees it;
+  // the next ones go into a one-pixel viewport, which costs the rasteriser next to nothing.
+  if (hidden && wasHidden_) glViewport(0, 0, 1, 1);
+  wasHidden_ = hidden;
 
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
   const glm::mat4 view = viewMatrix(scene.camera);
@@ -453,7 +471,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
         if (creature) ++stats_.farCreatures;
       }
     }
-    GLuint tex = item.texture > 0 && item.texture < textures_.size() ? textures_[item.texture] : 0;
+    GLuint tex = textureFor(item.texture);
     Pass pass = creature ? Pass::Skinned : tex ? Pass::Textured : Pass::Plain;
     glm::vec4 skin(0.0f);
     if (creature) {
@@ -571,6 +589,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   if (!blobs.empty()) {
+    if (!builtinMade_[static_cast<size_t>(MeshKind::Plane)]) makeBuiltin(MeshKind::Plane);
     const GpuMesh& plane = builtin_[static_cast<size_t>(MeshKind::Plane)];
     glUseProgram(blob_->id());
     glUniformMatrix4fv(blob_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -620,9 +639,11 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt) {
   glBindVertexArray(0);
 }
 
-void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size) {
+void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size, int hiding) {
   if (!ready_) return;
-  ui_->draw(ui, size, textures_);
+  for (const UiCommand& c : ui.commands)
+    if (c.kind == UiCommandKind::Image) textureFor(c.texture);
+  ui_->draw(ui, size, textures_, hiding);
   stats_.uiDrawCalls = ui_->drawCalls();
   glBindVertexArray(0);
   glEnable(GL_DEPTH_TEST);
@@ -630,8 +651,9 @@ void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size) {
 }
 
 void Renderer::render(const FrameScene& scene, const UiDrawList* ui, glm::ivec2 size, float dt) {
-  drawScene(scene, size, dt);
-  if (ui) drawUi(*ui, size);
+  const int hiding = ui ? hidingShade(*ui, glm::max(size, glm::ivec2(1))) : -1;
+  drawScene(scene, size, dt, hiding >= 0);
+  if (ui) drawUi(*ui, size, hiding);
 }
 
 Image Renderer::readPixels(glm::ivec2 size) const { return readFramebuffer(size); }

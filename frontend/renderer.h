@@ -51,8 +51,6 @@ class Renderer {
 
   // Draws one frame: the scene (particles advance by dt seconds), then the UI on top.
   void render(const FrameScene& scene, const UiDrawList* ui, glm::ivec2 drawableSize, float dt);
-  void drawScene(const FrameScene& scene, glm::ivec2 drawableSize, float dt);
-  void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize);
 
   // The drawn frame (before the swap), rows top to bottom, opaque.
   Image readPixels(glm::ivec2 size) const;
@@ -105,9 +103,18 @@ class Renderer {
     size_t offset = 0;  // into the frame's instance buffer, in instances
   };
 
+  // The scene; `hidden` when an opaque shade covers it (then, after its first frame so, it goes into
+  // one pixel only).
+  void drawScene(const FrameScene& scene, glm::ivec2 drawableSize, float dt, bool hidden);
+  // The UI, the commands before `hiding` under an opaque shade.
+  void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize, int hiding);
   bool upload(GpuMesh& gpu, const MeshData& mesh);
   static void release(GpuMesh& gpu);
-  const GpuMesh* meshFor(const DrawItem& item) const;
+  // A built-in kind's meshes and a texture are made and uploaded the first time something draws
+  // them, so a scene pays (in time and memory) only for what it shows.
+  void makeBuiltin(MeshKind kind);
+  GLuint textureFor(uint16_t kind);
+  const GpuMesh* meshFor(const DrawItem& item);
   const GpuMesh* farMeshFor(MeshKind kind) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
                    std::array<bool, 3>& uniformsSet);
@@ -119,15 +126,17 @@ class Renderer {
   bool gles_ = false;
   std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> builtin_{};
   std::array<GpuMesh, static_cast<size_t>(MeshKind::Count)> far_{};  // lighter stand-ins, by kind, where it has one
+  std::array<bool, static_cast<size_t>(MeshKind::Count)> builtinMade_{};
   std::unordered_map<uint32_t, GpuMesh> custom_;
   uint32_t nextMeshId_ = 1;
-  std::vector<GLuint> textures_;  // by TextureKind; [0] = 0
+  std::vector<GLuint> textures_;  // by TextureKind; [0] and the ones not made yet = 0
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
   std::unique_ptr<GlProgram> plain_, textured_, skinned_, sky_, blob_, particle_;
   std::array<MeshUniforms, 3> meshUniforms_{};  // by Pass
   std::unique_ptr<UiRenderer> ui_;
 
+  bool wasHidden_ = false;  // the last frame's world was under an opaque shade
   std::vector<Bucket> buckets_;
   std::unordered_map<uint64_t, size_t> bucketIndex_;
   std::vector<Instance> frameInstances_;

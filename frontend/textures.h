@@ -1,5 +1,5 @@
 #pragma once
-// Small tileable textures made at start-up from noise: nothing is loaded from disk.
+// Small tileable textures made from noise when first drawn: nothing is loaded from disk.
 #include "frontend/render_types.h"
 
 #include <cstdint>

@@ -140,6 +140,24 @@ UiRect caretRect(const TextLayout& layout, int index, float pixelSize) {
   return r;
 }
 
+bool isScreenShade(const UiCommand& c, glm::ivec2 screen) {
+  const bool plain = c.kind == UiCommandKind::Rect || (c.kind == UiCommandKind::Image && c.texture == 0 && c.fill >= 1.0f);
+  if (!plain || c.radius > 0.0f || c.colour.a <= 0.0f) return false;
+  auto covers = [&](const UiRect& r) {
+    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.w >= static_cast<float>(screen.x) && r.y + r.h >= static_cast<float>(screen.y);
+  };
+  return covers(c.rect) && (c.clip.w <= 0.0f || covers(c.clip));
+}
+
+int hidingShade(const UiDrawList& list, glm::ivec2 screen) {
+  // Opaque to within half a step of an 8-bit channel: nothing beneath shows through.
+  for (size_t i = list.commands.size(); i-- > 0;) {
+    const UiCommand& c = list.commands[i];
+    if (c.colour.a >= 1.0f - 0.5f / 255.0f && isScreenShade(c, screen)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() { shutdown(); }
 
@@ -310,7 +328,7 @@ void UiRenderer::drawText(const UiCommand& c) {
   }
 }
 
-void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures) {
+void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures, int hiding) {
   drawCalls_ = 0;
   if (!program_ || list.commands.empty()) return;
   screen_ = glm::max(screen, glm::ivec2(1));
@@ -329,8 +347,20 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   clip_ = UiRect{};
   glDisable(GL_SCISSOR_TEST);
 
-  for (const UiCommand& c : list.commands) {
-    setClip(c.clip);
+  const UiRect onePixel{0, static_cast<float>(screen_.y) - 1.0f, 1, 1};
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const UiCommand& c = list.commands[i];
+    const int at = static_cast<int>(i);
+    if (at == hiding) {
+      // Covers all that went before: clearing to its colour is the same picture, for next to nothing.
+      flush();
+      glDisable(GL_SCISSOR_TEST);
+      clip_ = UiRect{};
+      glClearColor(c.colour.r, c.colour.g, c.colour.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      continue;
+    }
+    setClip(at < hiding ? onePixel : c.clip);
     if (c.colour.a <= 0.0f) continue;
     const UiRect& r = c.rect;
     switch (c.kind) {

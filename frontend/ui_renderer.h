@@ -41,6 +41,13 @@ float measureText(GlyphCache& cache, std::string_view utf8, float pixelSize, boo
 // Where the caret for byte offset `index` stands: its rect in window pixels.
 UiRect caretRect(const TextLayout& layout, int index, float pixelSize);
 
+// Whether `c` is a shade over the whole screen of `screen` pixels: a plain square rect covering it
+// all, unclipped (or clipped to no less than the screen).
+bool isScreenShade(const UiCommand& c, glm::ivec2 screen);
+// The topmost command of the list that is an opaque shade over the whole screen (the fade from
+// black), or -1: nothing beneath it shows.
+int hidingShade(const UiDrawList& list, glm::ivec2 screen);
+
 class UiRenderer {
  public:
   UiRenderer();
@@ -51,8 +58,10 @@ class UiRenderer {
   bool init(bool gles, std::string& error);
   void shutdown();
 
-  // textures[k] is the GL texture of TextureKind k (0 for none).
-  void draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures);
+  // textures[k] is the GL texture of TextureKind k (0 for none). The commands before `hiding`
+  // (hidingShade(list, screen)) are under an opaque shade: they go into one pixel, so their glyphs
+  // are ready when it lifts, and the shade itself is a clear of the screen to its colour.
+  void draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures, int hiding = -1);
   int drawCalls() const { return drawCalls_; }
   GlyphCache& glyphs() { return glyphs_; }
 

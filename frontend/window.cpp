@@ -15,6 +15,9 @@
 #include <dlfcn.h>
 #include <link.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace hb::fe {
 
@@ -58,12 +61,29 @@ void pinGlDriver() {
 #endif
 }
 
+// Keeps freed memory in the process rather than handing it back at once. The software GL driver
+// takes its bin memory in 64 KiB blocks while a frame is drawn and frees all but one when it is
+// shown; with the C library's default thresholds the top of the heap went back to the system and
+// every page was faulted in again the next frame (about a third of the game thread's time in the
+// boxes scene, on some runs and not others, as the heap happened to lie).
+void keepHeapBetweenFrames() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);  // what the library's own adaptive threshold would reach
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 }  // namespace
 
 Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& options, std::string& error) {
   close();
+  keepHeapBetweenFrames();
   offscreen_ = options.offscreen;
   gles_ = options.gles;
   if (offscreen_) {

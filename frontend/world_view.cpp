@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 namespace hb::fe {
 namespace {
@@ -67,6 +68,31 @@ bool worldBar(const Object& o, const Image& bar, const glm::quat& view, glm::mat
   return true;
 }
 
+// The meshes that are world bars (an Image on the same object), sorted by the mesh: found again
+// only when the scene's objects or components change, not looked for among every mesh's
+// components every frame.
+struct MeshBars {
+  std::vector<std::pair<const MeshRenderer*, const Image*>> bars;
+  const Image* of(const MeshRenderer* mr) const {
+    auto it = std::lower_bound(bars.begin(), bars.end(), mr, [](const auto& b, const MeshRenderer* m) { return b.first < m; });
+    return it != bars.end() && it->first == mr ? it->second : nullptr;
+  }
+};
+const MeshBars& meshBars(Scene& scene) {
+  static MeshBars cache;
+  static uint64_t root = 0, version = 0;
+  if (root != scene.root().id() || version != scene.version()) {
+    cache.bars.clear();
+    for (const Image* img : scene.each<Image>())
+      if (const auto* mr = img->object().get<MeshRenderer>(); mr && img->object().get<Image>() == img)
+        cache.bars.emplace_back(mr, img);
+    std::sort(cache.bars.begin(), cache.bars.end());
+    root = scene.root().id();
+    version = scene.version();
+  }
+  return cache;
+}
+
 }  // namespace
 
 void buildFrameScene(Scene& scene, FrameScene& out) {
@@ -103,8 +129,8 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
   }
   if (!cam) return;  // no camera: only the sky and the UI
 
-  for (MeshRenderer* mr : scene.each<MeshRenderer>()) {
-    if (!mr->isActiveAndEnabled()) continue;
+  const MeshBars& bars = meshBars(scene);
+  for (MeshRenderer* mr : scene.eachActive<MeshRenderer>()) {
     const Object& o = mr->object();
     glm::mat4 m = o.worldMatrix();
     glm::vec3 p(m[3]);
@@ -112,7 +138,7 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     float limit = (*cull)[static_cast<size_t>(o.layer() & 31)];
     if (limit > 0.0f && d > limit) continue;
     if (d > cam->farClip + 50.0f) continue;
-    if (const Image* bar = o.get<Image>())
+    if (const Image* bar = bars.bars.empty() ? nullptr : bars.of(mr))
       if (!worldBar(o, *bar, view, m)) continue;
     DrawItem& item = out.items.emplace_back();
     item.mesh = mr->mesh;
@@ -134,8 +160,8 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
     }
     if (sk) item.motion = motionOf(*sk);
   }
-  for (ParticleEffect* pe : scene.each<ParticleEffect>()) {
-    if (!pe->playing || !pe->isActiveAndEnabled()) continue;
+  for (ParticleEffect* pe : scene.eachActive<ParticleEffect>()) {
+    if (!pe->playing) continue;
     ParticleEmitter& e = out.emitters.emplace_back();
     e.id = static_cast<uint32_t>(pe->id());
     e.kind = pe->kind;
@@ -146,6 +172,49 @@ void buildFrameScene(Scene& scene, FrameScene& out) {
 }
 
 namespace {
+
+// What the UI walk draws of one object, found once and kept until the scene's objects or
+// components change, so drawing needs no casts per object per frame.
+struct UiParts {
+  const RectTransform* rect = nullptr;
+  const Button* button = nullptr;
+  const Animation* animation = nullptr;
+  const InputField* field = nullptr;
+  std::vector<const Graphic*> graphics;  // images and texts, in component order
+  std::vector<bool> isText;
+};
+class UiPartsCache {
+ public:
+  const UiParts& of(const Object& o) {
+    // Drawing changes nothing in the scene, so a walk never sees the cache cleared under it.
+    if (Scene* scene = o.scene(); scene && (scene->root().id() != root_ || scene->version() != version_)) {
+      parts_.clear();
+      root_ = scene->root().id();
+      version_ = scene->version();
+    }
+    auto [it, made] = parts_.try_emplace(&o);
+    if (made) {
+      UiParts& p = it->second;
+      p.rect = o.get<RectTransform>();
+      p.button = o.get<Button>();
+      p.animation = o.get<Animation>();
+      p.field = o.get<InputField>();
+      for (auto& c : o.components()) {
+        if (auto* img = dynamic_cast<const Image*>(c.get())) p.graphics.push_back(img), p.isText.push_back(false);
+        else if (auto* t = dynamic_cast<const Text*>(c.get())) p.graphics.push_back(t), p.isText.push_back(true);
+      }
+    }
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, UiParts> parts_;
+  uint64_t root_ = 0, version_ = 0;
+};
+UiPartsCache& uiParts() {
+  static UiPartsCache cache;
+  return cache;
+}
 
 struct UiBuilder {
   Engine& engine;
@@ -225,35 +294,37 @@ struct UiBuilder {
 
   void walk(const Object& o) {
     if (!o.activeSelf()) return;
-    if (auto* rt = o.get<RectTransform>()) {
+    const UiParts& parts = uiParts().of(o);
+    if (auto* rt = parts.rect) {
       UiRect r = toWindow(rt->rect());
       glm::vec4 tint(1.0f);
-      if (auto* b = o.get<Button>(); b && b->isActiveAndEnabled()) tint = b->tint();
+      if (auto* b = parts.button; b && b->isActiveAndEnabled()) tint = b->tint();
       // A switched-on "pulse" animation draws a breathing glow behind the control (the level
       // map's newest level).
-      if (auto* a = o.get<Animation>(); a && a->isActiveAndEnabled() && a->clip == "pulse") {
+      if (auto* a = parts.animation; a && a->isActiveAndEnabled() && a->clip == "pulse") {
         float beat = 0.5f + 0.5f * std::sin(static_cast<float>(engine.clock.realTime) * 5.0f);
         float grow = (0.12f + 0.1f * beat) * std::min(r.w, r.h);
         UiRect glow{r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
         out.rect(glow, {1.0f, 0.92f, 0.45f, 0.35f + 0.4f * beat}, std::min(glow.w, glow.h) * 0.5f);
       }
-      for (auto& c : o.components()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(c.get())) image(*img, r, tint);
-        else if (auto* t = dynamic_cast<Text*>(c.get()); t && !t->text.empty()) {
-          FittedText shown = engine.ui.fit(*t, t == editing);
-          out.text(r, std::move(shown.text), shown.fontSize * scale, t->color, alignH(t->alignment),
+      for (size_t i = 0; i < parts.graphics.size(); ++i) {
+        const Graphic* g = parts.graphics[i];
+        if (!g->isActiveAndEnabled()) continue;
+        if (!parts.isText[i]) image(*static_cast<const Image*>(g), r, tint);
+        else if (auto* t = static_cast<const Text*>(g); !t->text.empty()) {
+          const FittedText& shown = engine.ui.fit(*t, t == editing);
+          out.text(r, shown.text, shown.fontSize * scale, t->color, alignH(t->alignment),
                    alignV(t->alignment), t->bold);
         }
       }
-      if (auto* f = o.get<InputField>(); f && f->focused()) {
+      if (auto* f = parts.field; f && f->focused()) {
         Text* shown = f->textComponent.get();
         if (shown && shown->object().activeInHierarchy()) {
           auto* srt = shown->object().get<RectTransform>();
           // After the last character shown: the field shows the end of what was typed.
-          FittedText typed = engine.ui.fit(*shown, true);
+          const FittedText& typed = engine.ui.fit(*shown, true);
           int end = static_cast<int>(typed.text.size());
-          out.caret(toWindow(srt->rect()), std::move(typed.text), end, typed.fontSize * scale, shown->color,
+          out.caret(toWindow(srt->rect()), typed.text, end, typed.fontSize * scale, shown->color,
                     alignH(shown->alignment), alignV(shown->alignment), shown->bold);
         }
       }

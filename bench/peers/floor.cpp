@@ -1,7 +1,9 @@
 // The floor: the boxes scene of `hoofbeat --bench --scene boxes` drawn by the least a program can
 // do with SDL2 and GL 3.3 (one instanced draw for the boxes, one for the ground, a sky triangle,
 // the instance buffer uploaded every frame, per-vertex sun and ambient, per-pixel fog).
-// Prints the same summary line as the game's bench.
+// Prints the same summary line as the game's bench. It keeps its freed heap between frames as the
+// game's window does, so neither side pays for the software driver's bin blocks going back to the
+// system and faulting in again every frame, which otherwise happens on some runs and not others.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
@@ -15,6 +17,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -137,6 +142,10 @@ double pct(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
   const int width = 1280, height = 720;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());

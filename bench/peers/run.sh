@@ -7,6 +7,7 @@
 #
 #   bash bench/peers/run.sh [BUILD_DIR]          # default build/rel (a Release build)
 #   RUNS=5 FRAMES=600 CPUS=0,1 bash bench/peers/run.sh
+#   CPUS=6,7 RUNS=3 LEVELS="" bash bench/peers/run.sh   # the boxes scene (and the start) only
 #
 # Without a display it runs everything under xvfb-run at 1280x720.
 set -euo pipefail
@@ -15,7 +16,7 @@ root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build/rel}"
 runs="${RUNS:-5}"
 frames="${FRAMES:-600}"
-levels="${LEVELS:-5 6 8 13}"
+levels="${LEVELS-5 6 8 13}"  # LEVELS="" skips the levels
 game="$build/hoofbeat"
 work="$(mktemp -d "${TMPDIR:-/tmp}/hoofbeat-peers.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -93,7 +94,7 @@ if [[ -n "$godot" ]]; then
   printf "  godot 3  %6.2f ms  %7.1f fps   hoofbeat / godot %.2fx (goal 3x)\n" "$gd" "$(echo "1000 / $gd" | bc -l)" "$(echo "$gd / $hb" | bc -l)"
 fi
 
-echo "levels in the window, ridden ($frames frames each; goal on 2 cores 12 / 16.7 ms, on 15 8.3 / 12.5 ms; logic p99 0.25 ms)"
+[[ -n "$levels" ]] && echo "levels in the window, ridden ($frames frames each; goal on 2 cores 12 / 16.7 ms, on 15 8.3 / 12.5 ms; logic p99 0.25 ms)"
 for l in $levels; do
   : > "$work/level"
   for ((i = 1; i <= runs; i++)); do

@@ -117,8 +117,8 @@ void EnemyScript::HidePoints() {
 void EnemyScript::update() {
   UpdateMovement();
   // The legs keep pace with the ground the agent covers.
-  if (auto* mesh = object().getInChildren<SkinnedMesh>()) {
-    auto* agent = object().get<NavMeshAgent>();
+  if (auto* mesh = parts().mesh) {
+    auto* agent = parts().agent;
     glm::vec3 v = agent && !killed_ ? agent->velocity() : glm::vec3(0.0f);
     mesh->speed = std::sqrt(v.x * v.x + v.z * v.z);
   }
@@ -281,15 +281,27 @@ void EnemyScript::EnemyFalse() {
 
 void EnemyScript::setFlag(const char* name, bool value) {
   if (std::string_view(name) == "Fighting") fighting_ = value;
-  if (auto* a = object().get<Animator>()) a->SetBool(name, value);
+  if (auto* a = parts().animator) a->SetBool(name, value);
+}
+
+const EnemyScript::Parts& EnemyScript::parts() {
+  const Scene* scene = object().scene();
+  const uint64_t version = scene ? scene->version() : ~uint64_t{0};
+  if (!scene || parts_.version != version) {
+    parts_.agent = object().get<NavMeshAgent>();
+    parts_.animator = object().get<Animator>();
+    parts_.mesh = object().getInChildren<SkinnedMesh>();
+    parts_.version = version;
+  }
+  return parts_;
 }
 
 void EnemyScript::stop() {
-  if (auto* agent = object().get<NavMeshAgent>()) agent->SetDestination(object().worldPosition());
+  if (auto* agent = parts().agent) agent->SetDestination(object().worldPosition());
 }
 
 void EnemyScript::headFor(const glm::vec3& p) {
-  if (auto* agent = object().get<NavMeshAgent>()) agent->SetDestination(p);
+  if (auto* agent = parts().agent) agent->SetDestination(p);
 }
 
 // Turns on the ground plane only, so an animal never tips towards a horse above it. A target

@@ -24,6 +24,10 @@
 
 namespace hb {
 
+class Animator;
+class NavMeshAgent;
+class SkinnedMesh;
+
 enum class AnimalType { Rabbit = 0, Fox = 1, Deer = 2, Ibex = 3, Sheep = 4, Bear = 5, Moose = 6, Pig = 7 };
 
 template <> struct EnumNames<AnimalType> {
@@ -88,6 +92,17 @@ class EnemyScript : public Component {
   void drawPoint();
   Object* point() const;
   void kill();
+
+  // The parts on its object it drives every frame, looked up again only when the scene's
+  // objects or components change.
+  struct Parts {
+    uint64_t version = ~uint64_t{0};
+    NavMeshAgent* agent = nullptr;
+    Animator* animator = nullptr;
+    SkinnedMesh* mesh = nullptr;
+  };
+  const Parts& parts();
+  Parts parts_;
 
   bool killed_ = false;
   bool removed_ = false;  // taken away after a kill: shown again, it comes back at its patrol

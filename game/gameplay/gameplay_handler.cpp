@@ -321,6 +321,7 @@ void GameplayHandlerScript::applyAcknowledgement() {
   if (level.hidesButtons) setActive(buttons, false);
   if (level.hidesHorse) setActive(Player, false);
   for (auto& o : level.acknowledgeShows) setActive(o, true);
+  for (auto& o : level.acknowledgeHides) setActive(o, false);
   // 2. the horse stands until the second dialog's OK
   if (level.freeze) freezeHorse(true);
   // 3. the crowd

@@ -17,6 +17,7 @@ void LevelDefinition::reflect(ClassBuilder<LevelDefinition>& c) {
       .field("hidesButtons", &D::hidesButtons)
       .field("hidesHorse", &D::hidesHorse)
       .field("acknowledgeShows", &D::acknowledgeShows)
+      .field("acknowledgeHides", &D::acknowledgeHides)
       .field("freeze", &D::freeze)
       .field("crowd", &D::crowd)
       .field("relaxDrain", &D::relaxDrain)

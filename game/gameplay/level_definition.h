@@ -7,7 +7,8 @@
 //
 // Acknowledgement applies the fields in this order, the same for every level:
 //   1. the level's own start: main camera off, content (child 1) and second stage (child 2)
-//      shown, the control group and `buttons` hidden, the horse taken out, `acknowledgeShows` shown;
+//      shown, the control group and `buttons` hidden, the horse taken out, `acknowledgeShows` shown
+//      and `acknowledgeHides` hidden;
 //   2. freeze (the horse stands until the second dialog's OK);
 //   3. the crowd cheers;
 //   4. timed starts: the relax drain and its button, the AI driver;
@@ -58,6 +59,7 @@ class LevelDefinition : public Component {
   bool hidesButtons = false;               // the controller's `buttons`
   bool hidesHorse = false;                 // the ridden horse leaves the world
   std::vector<Ref<Object>> acknowledgeShows;
+  std::vector<Ref<Object>> acknowledgeHides;  // what a screen of the level needs the room of
   bool freeze = false;                     // the horse stands until the second dialog's OK
   bool crowd = false;                      // the crowd cheers
   bool relaxDrain = false;                 // the relax mini-game: the bar drains, presses refill it

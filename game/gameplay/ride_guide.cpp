@@ -87,19 +87,26 @@ void RideGuide::collect(Object& level) {
   }
 }
 
-void RideGuide::placeDots(Object* pool, const std::vector<glm::vec3>& points, const std::vector<glm::vec4>& colors,
-                          glm::vec3 horse, float yaw) {
+void RideGuide::placeDots(Object* pool, DotPool& cache, const std::vector<glm::vec3>& points,
+                          const std::vector<glm::vec4>& colors, glm::vec3 horse, float yaw) {
   if (!pool) return;
+  const uint64_t version = pool->scene() ? pool->scene()->version() : 0;
+  if (cache.pool != pool || cache.version != version || !pool->scene()) {
+    cache.dots.clear();
+    for (auto& dot : pool->children()) cache.dots.emplace_back(dot->get<Image>(), dot->get<RectTransform>());
+    cache.pool = pool;
+    cache.version = version;
+  }
   size_t used = 0;
-  for (size_t i = 0; i < points.size() && used < pool->children().size(); ++i) {
+  for (size_t i = 0; i < points.size() && used < cache.dots.size(); ++i) {
     bool inside = false;
     glm::vec2 at = mapPoint(horse, yaw, points[i], mapRange, mapRadius, &inside);
     if (!inside) continue;
-    Object& dot = *pool->children()[used++];
-    if (auto* image = dot.get<Image>(); image && i < colors.size()) image->color = colors[i];
-    placeDot(dot.get<RectTransform>(), at, true);
+    auto [image, rect] = cache.dots[used++];
+    if (image && i < colors.size()) image->color = colors[i];
+    placeDot(rect, at, true);
   }
-  for (size_t i = used; i < pool->children().size(); ++i) placeDot(pool->children()[i]->get<RectTransform>(), {}, false);
+  for (size_t i = used; i < cache.dots.size(); ++i) placeDot(cache.dots[i].second, {}, false);
 }
 
 void RideGuide::lateUpdate() {
@@ -125,10 +132,11 @@ void RideGuide::lateUpdate() {
   const bool riding = h && h->rideOn() && horse && horse->activeInHierarchy() && camera && !h->rideOver();
 
   if (!checkpoints_.empty()) {
-    std::string progress = fmt::format("{} / {}", taken_, checkpoints_.size());
-    if (progress != shownProgress_) {
-      shownProgress_ = progress;
-      if (Text* t = ProgressText.get()) t->text = progress;
+    const int count = static_cast<int>(checkpoints_.size());
+    if (taken_ != shownTaken_ || count != shownCount_) {
+      shownTaken_ = taken_;
+      shownCount_ = count;
+      if (Text* t = ProgressText.get()) t->text = fmt::format("{} / {}", taken_, count);
     }
   }
   setActive(ProgressBox, riding && !checkpoints_.empty());
@@ -136,7 +144,8 @@ void RideGuide::lateUpdate() {
   // The next checkpoint, else the nearest goal.
   target_.reset();
   std::optional<glm::vec3> goal;
-  std::vector<glm::vec3> route;
+  std::vector<glm::vec3>& route = route_;
+  route.clear();
   if (horse) {
     const glm::vec3 at = horse->worldPosition();
     // Courses are laid out in the order they are ridden: the next one is the first still out
@@ -172,7 +181,11 @@ void RideGuide::lateUpdate() {
     if (Text* t = PointerDistance.get()) {
       glm::vec3 d = *target_ - at;
       d.y = 0.0f;
-      t->text = fmt::format("{} m", static_cast<int>(std::lround(glm::length(d))));
+      const int metres = static_cast<int>(std::lround(glm::length(d)));
+      if (metres != shownMetres_ || t->text.empty()) {
+        shownMetres_ = metres;
+        t->text = fmt::format("{} m", metres);
+      }
     }
     if (Object* beacon = Beacon.get()) {
       // It bobs gently above the target, in real time so it keeps moving while paused.
@@ -182,10 +195,12 @@ void RideGuide::lateUpdate() {
   }
 
   // The map: the route still to ride, the markers, the goal and the next target on the rim.
-  std::vector<glm::vec4> routeColors(route.size(), glm::vec4(1.0f, 0.82f, 0.22f, 1.0f));
-  placeDots(RouteDots.get(), route, routeColors, at, yaw);
-  std::vector<glm::vec3> markers;
-  std::vector<glm::vec4> markerColors;
+  routeColors_.assign(route.size(), glm::vec4(1.0f, 0.82f, 0.22f, 1.0f));
+  placeDots(RouteDots.get(), routePool_, route, routeColors_, at, yaw);
+  std::vector<glm::vec3>& markers = markers_;
+  std::vector<glm::vec4>& markerColors = markerColors_;
+  markers.clear();
+  markerColors.clear();
   // Animals belong to the scene from its load, so one look is enough.
   if (Scene* scene = object().scene(); scene && !markersCollected_) {
     for (MinimapMarker* m : scene->all<MinimapMarker>()) markerCache_.emplace_back(m);
@@ -197,7 +212,7 @@ void RideGuide::lateUpdate() {
     markers.push_back(m->object().worldPosition());
     markerColors.push_back(m->color);
   }
-  placeDots(MarkerDots.get(), markers, markerColors, at, yaw);
+  placeDots(MarkerDots.get(), markerPool_, markers, markerColors, at, yaw);
   if (RectTransform* dot = GoalDot.get()) placeDot(dot, goal ? mapPoint(at, yaw, *goal, mapRange, mapRadius) : glm::vec2(0.0f), goal.has_value());
   if (RectTransform* dot = NextDot.get())
     placeDot(dot, target_ ? mapPoint(at, yaw, *target_, mapRange, mapRadius) : glm::vec2(0.0f),

@@ -63,9 +63,15 @@ class RideGuide : public Component {
     bool seen = false;   // has been out in the world
     bool taken = false;
   };
+  // The dots of a pool on the map, found again only when the scene's objects or components change.
+  struct DotPool {
+    const Object* pool = nullptr;
+    uint64_t version = 0;
+    std::vector<std::pair<Image*, RectTransform*>> dots;
+  };
   void collect(Object& level);
-  void placeDots(Object* pool, const std::vector<glm::vec3>& points, const std::vector<glm::vec4>& colors,
-                 glm::vec3 horse, float yaw);
+  void placeDots(Object* pool, DotPool& cache, const std::vector<glm::vec3>& points,
+                 const std::vector<glm::vec4>& colors, glm::vec3 horse, float yaw);
 
   Ref<Object> level_;
   std::vector<Tracked> checkpoints_;
@@ -75,7 +81,12 @@ class RideGuide : public Component {
   std::optional<glm::vec3> target_;
   int taken_ = 0;
   size_t lastTaken_ = static_cast<size_t>(-1);  // none yet: the course starts at its first
-  std::string shownProgress_;
+  int shownTaken_ = -1, shownCount_ = -1;  // the progress text as last written
+  int shownMetres_ = -1;                   // the distance text as last written
+  // Kept from frame to frame so the map's points need no allocation.
+  std::vector<glm::vec3> route_, markers_;
+  std::vector<glm::vec4> routeColors_, markerColors_;
+  DotPool routePool_, markerPool_;
 };
 
 }  // namespace hb

@@ -29,10 +29,6 @@ void Component::setEnabled(bool e) {
   }
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyPending_ && object_ && object_->activeInHierarchy();
-}
-
 EngineServices& Component::engine() const { return *object_->scene()->engine(); }
 
 void Component::invoke(std::string_view op, float seconds) {

@@ -27,7 +27,7 @@ class Component : public Identified {
   bool enabled() const { return enabled_; }
   // Enabling or disabling runs the activation callbacks when the object is active.
   void setEnabled(bool e);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return enabled_ && !destroyPending_ && object_ && object_->activeInHierarchy(); }
   bool started() const { return started_; }
   // Destruction was asked for: the component is still in memory until the end of the frame,
   // but nothing may call it any more.

@@ -22,16 +22,19 @@ Object::~Object() {
   children_.clear();
 }
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void Object::refreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // the subtree below already agrees
+  activeInHierarchy_ = now;
+  for (auto& ch : children_) ch->refreshActiveInHierarchy();
 }
 
 void Object::setActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();
   active_ = active;
+  // Every flag below is right before the first callback runs, so callbacks see the new state.
+  refreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (scene_ && was != now) {
     scene_->walkChanged();
@@ -83,6 +86,7 @@ Object* Object::child(size_t index) const {
 Object& Object::addChild(std::unique_ptr<Object> child) {
   Object& c = *child;
   c.parent_ = this;
+  c.refreshActiveInHierarchy();
   children_.push_back(std::move(child));
   if (scene_) {
     scene_->changed();
@@ -97,6 +101,7 @@ std::unique_ptr<Object> Object::detachChild(size_t index) {
   std::unique_ptr<Object> c = std::move(children_[index]);
   children_.erase(children_.begin() + static_cast<long>(index));
   c->parent_ = nullptr;
+  c->refreshActiveInHierarchy();
   return c;
 }
 
@@ -166,7 +171,14 @@ glm::quat Object::worldRotation() const {
   return q;
 }
 
+void Object::notePoseWrite() {
+  if (!scene_) return;  // an object of no scene yet: its bodies are placed afresh when it joins one
+  poseNoted_ = true;
+  scene_->notePoseWritten(*this);
+}
+
 void Object::setWorldPosition(const glm::vec3& p) {
+  if (!poseNoted_) notePoseWrite();
   if (!parent_) {
     transform_.position = p;
     return;
@@ -175,6 +187,7 @@ void Object::setWorldPosition(const glm::vec3& p) {
 }
 
 void Object::setWorldRotation(const glm::quat& q) {
+  if (!poseNoted_) notePoseWrite();
   transform_.rotation = parent_ ? glm::inverse(parent_->worldRotation()) * q : q;
 }
 

@@ -39,7 +39,9 @@ class Object : public Identified {
   void setLayer(int l) { layer_ = l; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by setActive and by moving the object under another parent, so asking
+  // costs a load, not a walk up the parents.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activation and deactivation callbacks run at once, every time the hierarchy state changes.
   void setActive(bool active);
 
@@ -58,7 +60,12 @@ class Object : public Identified {
   Object* find(std::string_view relativePath);
   std::string path() const;
 
-  Transform& transform() { return transform_; }
+  // The writable transform. Taking it counts as a write of the pose: the scene notes the object
+  // once until the physics next looks (scenery nobody writes is never looked at).
+  Transform& transform() {
+    if (!poseNoted_) notePoseWrite();
+    return transform_;
+  }
   const Transform& transform() const { return transform_; }
   // Kept from the last call while neither this transform nor a parent's changed: scenery that
   // never moves costs a comparison a frame, not a matrix.
@@ -105,12 +112,17 @@ class Object : public Identified {
   friend class Component;
   void attachTo(Scene* s);
   void propagateActive(bool nowActive);
+  // Sets the hierarchy flag of this object and everything under it from its parent's.
+  void refreshActiveInHierarchy();
   void removeDestroyed();
+  void notePoseWrite();
 
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool active_ = true;
+  bool poseNoted_ = false;  // in the scene's list of written poses
+  bool activeInHierarchy_ = true;  // active_ and every parent's active_
   Object* parent_ = nullptr;
   Scene* scene_ = nullptr;
   Transform transform_;

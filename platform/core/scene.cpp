@@ -133,6 +133,25 @@ void Scene::lateUpdate() {
   eachStarted(walkLateUpdates_, &Component::lateUpdate);
 }
 
+void Scene::notePoseWritten(Object& o) {
+  poseWritten_.push_back(o.id());
+  if (poseWritten_.size() < poseWrittenSweepAt_) return;
+  std::erase_if(poseWritten_, [](uint64_t id) { return !detail::lookupLive(id); });
+  poseWrittenSweepAt_ = std::max<size_t>(1024, 2 * poseWritten_.size());
+}
+
+void Scene::takePoseWritten(std::vector<Object*>& out) {
+  out.clear();
+  for (uint64_t id : poseWritten_) {
+    Identified* i = detail::lookupLive(id);
+    if (!i || i->kind() != Identified::Kind::Object) continue;
+    Object* o = objectOf(i);
+    o->poseNoted_ = false;
+    if (o->scene_ == this) out.push_back(o);
+  }
+  poseWritten_.clear();
+}
+
 void Scene::destroy(Object* o) {
   if (!o || o == root_.get()) return;
   doomedObjects_.push_back(o->id());

@@ -51,6 +51,21 @@ class Scene {
     }
     return list.items;
   }
+  // The same, only those active and enabled now: kept until anything is added, removed,
+  // switched on or off, so a reader that skips what is off touches only what is on.
+  template <typename T>
+  const std::vector<T*>& eachActive() const {
+    std::unique_ptr<TypedListBase>& slot = typedActive_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<TypedList<T>>();
+    auto& list = static_cast<TypedList<T>&>(*slot);
+    if (list.version != walkChanges_) {
+      list.items.clear();
+      for (T* t : each<T>())
+        if (t->isActiveAndEnabled()) list.items.push_back(t);
+      list.version = walkChanges_;
+    }
+    return list.items;
+  }
   template <typename T>
   std::vector<T*> all() const {
     return each<T>();
@@ -88,6 +103,12 @@ class Scene {
     ++version_;
     walkChanged();
   }
+  // Objects whose pose was written since the last call (the writable transform taken, a world
+  // position or turn set), each once, live ones only, in the order written. The physics asks
+  // every frame and looks at nothing else that stood still.
+  void takePoseWritten(std::vector<Object*>& out);
+  void notePoseWritten(Object& o);
+
   // Something that decides who the frame walks changed (enabled, active, started, destroyed).
   void walkChanged() {
     walkDirty_ = true;
@@ -110,9 +131,12 @@ class Scene {
   std::unique_ptr<Object> root_;
   std::vector<uint64_t> dirtyObjects_;
   std::vector<uint64_t> doomedObjects_;
+  std::vector<uint64_t> poseWritten_;  // by id: an object may go before the list is taken
+  size_t poseWrittenSweepAt_ = 1024;   // a scene nobody takes the list of keeps only live ones
   bool tearingDown_ = false;
   uint64_t version_ = 0;
   mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typed_;
+  mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typedActive_;
   // The walk lists: active and enabled components waiting for their start, and the started ones
   // whose class has an update or a lateUpdate of its own (the rest would only be called to do
   // nothing).

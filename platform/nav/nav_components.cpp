@@ -225,6 +225,9 @@ void NavMeshAgent::update() {
 }
 
 bool NavMeshAgent::SetDestination(const glm::vec3& p) {
+  // Where it is already going (an animal told to stand where it stands, every frame): nothing
+  // changes, so the mesh is not searched again and the crowd keeps the path it has.
+  if (destination_ && glm::distance(*destination_, p) < 0.01f) return true;
   NavMeshSurface* s = surface_.get();
   if (s && s->baked() && !s->mesh()->nearestPoint(p)) return false;
   destination_ = p;

@@ -6,7 +6,9 @@
 // convex colliders (box, sphere, capsule), one child each. Triggers and terrain get an object of
 // their own (a "satellite") that follows the body's pose, so a trigger never takes part in the
 // contact solving and a height field never sits inside a compound. Every Bullet object carries a
-// UserPointer that says what it is.
+// UserPointer that says what it is. Colliders that block sight only (a forest's crowns) live in
+// a collision world of their own that only the sight queries ask: the dynamics world walks all
+// its objects every substep, and the horse's sweeps never want them.
 #include "platform/physics/physics_world.h"
 
 #include <btBulletCollisionCommon.h>
@@ -50,6 +52,7 @@ struct PhysicsCollider {
   std::unique_ptr<btCollisionShape> shape;
   btVector3 shapeOffset{0, 0, 0};  // where the Bullet shape's origin sits in the collider's frame
   std::unique_ptr<btCollisionObject> satellite;
+  btCollisionWorld* satelliteWorld = nullptr;  // the world the satellite is in
   UserPointer tag;
   int childIndex = -1;  // in the body's compound, when it is a solid convex collider
 
@@ -73,7 +76,7 @@ struct PhysicsBody {
   bool inWorld = false;
   bool grounded = false;           // character: stood on the ground after its last move
   bool refusedMove = false;        // a move was asked of it though it is no character (logged once)
-  bool moved = true;               // static: placed or changed since the last trigger pass
+  bool moved = false;              // placed or changed since the last trigger pass (in movedBodies)
   glm::vec3 velocity{0.0f};        // kinematic and character bodies: measured from their moves
   glm::vec3 lastStepPosition{0.0f};
 
@@ -86,11 +89,22 @@ struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
-  btDefaultCollisionConfiguration config;
+  // Bullet reserves room for 4096 contacts and as many collision pairs up front (4 MiB a world);
+  // a level touches a few dozen at once. Past the pools Bullet takes more from the heap.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btDbvtBroadphase sightBroadphase;
+  btCollisionWorld sightWorld{&dispatcher, &sightBroadphase, &config};
   std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
   std::map<uint32_t, std::unique_ptr<PhysicsBody>> bodies;
@@ -107,6 +121,23 @@ struct PhysicsWorld::Impl {
   // changed, so the trigger pass does not test them again every substep.
   std::vector<uint64_t> staticOverlaps;
 
+  // Walked every substep, so kept flat: the dynamic bodies, the kinematic ones and the colliders
+  // with a trigger object of their own, made again from the maps after a body or collider came,
+  // went or changed what it is; and the bodies moved since the last trigger pass.
+  std::vector<PhysicsBody*> dynamicBodies;
+  std::vector<PhysicsBody*> kinematicBodies;
+  std::vector<PhysicsCollider*> triggers;
+  std::vector<PhysicsBody*> movedBodies;
+  bool listsStale = true;
+  void refreshLists();
+  void markMoved(PhysicsBody& b) {
+    if (b.moved) return;
+    b.moved = true;
+    movedBodies.push_back(&b);
+  }
+  // Kept between substeps so a step allocates nothing.
+  std::vector<uint64_t> found, now, fresh;
+
   PhysicsBody* body(BodyId id) const;
   PhysicsCollider* collider(ColliderId id) const;
 
@@ -121,8 +152,8 @@ struct PhysicsWorld::Impl {
   void forgetPairsOf(ColliderId c);
   bool qualifies(uint64_t pair) const;
 
-  // Trigger pass: every overlapping pair with a trigger on at least one side.
-  std::vector<uint64_t> gatherOverlaps();
+  // Trigger pass: every overlapping pair with a trigger on at least one side, sorted, into `out`.
+  void gatherOverlaps(std::vector<uint64_t>& out);
 };
 
 // ---- helpers shared by the sources of this folder -----------------------------------------

@@ -73,10 +73,7 @@ float TerrainCollider::heightAt(float x, float z) const {
 
 void Collider::setTrigger(bool trigger) {
   isTrigger = trigger;
-  if (scene_ && applied_.trigger != trigger) {
-    scene_->setTrigger(id_, trigger);
-    applied_.trigger = trigger;
-  }
+  if (scene_) scene_->applyTrigger(*this);
 }
 
 void Collider::onEnable() {

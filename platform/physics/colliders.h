@@ -56,14 +56,12 @@ class Collider : public Component {
 
  private:
   friend class PhysicsScene;
+  // Kept small: the physics reads every collider's own fields each frame, so what the world was
+  // last given lives in the physics scene's flat list, at attachedIndex_.
   PhysicsScene* scene_ = nullptr;
   ColliderId id_;
-  uint64_t bodyKey_ = 0;   // the id of the object whose body carries it
-  ColliderDesc applied_;   // what the world was last given
-  // The world stamp of its object when it was last placed, and the scale it was placed at: while
-  // the stamp holds, the placement does too.
-  uint64_t placedStamp_ = 0;
-  glm::vec3 placedScale_{1.0f};
+  uint32_t attachedIndex_ = 0;
+  uint64_t bodyKey_ = 0;  // the id of the object whose body carries it
 };
 
 class BoxCollider : public Collider {

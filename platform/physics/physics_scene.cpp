@@ -120,12 +120,16 @@ PhysicsScene::Record& PhysicsScene::recordFor(Object& owner, Rigidbody* rb) {
   auto [it, fresh] = records_.try_emplace(owner.id());
   Record& r = it->second;
   if (fresh) {
+    if (!scene_) scene_ = owner.scene();
     r.object = &owner;
     r.rigidbody = rb;
     r.body = makeBody(owner, rb);
     r.appliedMass = rb ? rb->mass : 0.0f;
     r.lastPosition = owner.worldPosition();
     r.lastRotation = owner.worldRotation();
+    noteObject(owner.id(), owner.id(), +1);
+    noteKind(owner.id(), r);
+    pending_.push_back(owner.id());
     return r;
   }
   if (r.rigidbody.get() != rb) rebody(r, rb);  // a Rigidbody came or went
@@ -142,11 +146,28 @@ void PhysicsScene::rebody(Record& r, Rigidbody* rb) {
   for (auto& ref : r.colliders)
     if (Collider* c = ref.get()) {
       PhysicsWorld::remove(c->id_);
-      c->applied_ = describe(*c, r);
-      c->placedStamp_ = 0;
-      c->id_ = addCollider(r.body, c->applied_);
+      Attached& a = stateOf(*c);
+      a.applied = describe(*c, r);
+      a.placedStamp = 0;
+      c->id_ = addCollider(r.body, a.applied);
     }
   PhysicsWorld::remove(old);
+  noteKind(owner->id(), r);
+  pending_.push_back(owner->id());
+}
+
+void PhysicsScene::noteObject(uint64_t object, uint64_t record, int change) {
+  Lead& l = leads_[object];
+  l.record = record;
+  l.count += change;
+  if (l.count <= 0) leads_.erase(object);
+}
+
+void PhysicsScene::noteKind(uint64_t key, const Record& r) {
+  auto at = std::find(movers_.begin(), movers_.end(), key);
+  bool moves = r.rigidbody.isSet();
+  if (moves && at == movers_.end()) movers_.push_back(key);
+  if (!moves && at != movers_.end()) movers_.erase(at);
 }
 
 void PhysicsScene::refreshKind(Record& r) {
@@ -163,6 +184,20 @@ void PhysicsScene::dropIfUnused(uint64_t key) {
   Rigidbody* rb = r.rigidbody.get();
   if (!r.colliders.empty() || (rb && rb->scene_ == this)) return;
   PhysicsWorld::remove(r.body);
+  std::erase(movers_, key);
+  noteObject(key, key, -1);
+  records_.erase(it);
+}
+
+void PhysicsScene::forget(std::map<uint64_t, Record>::iterator it) {
+  Record& r = it->second;
+  std::vector<Collider*> left;
+  for (auto& ref : r.colliders)
+    if (Collider* c = ref.get()) left.push_back(c);
+  for (Collider* c : left) quietlyDetach(*c);
+  PhysicsWorld::remove(r.body);
+  std::erase(movers_, it->first);
+  noteObject(it->first, it->first, -1);
   records_.erase(it);
 }
 
@@ -202,12 +237,32 @@ void PhysicsScene::attach(Collider& c) {
   c.scene_ = this;
   c.id_ = id;
   c.bodyKey_ = owner.id();
-  c.applied_ = d;
-  c.placedStamp_ = 0;  // placed afresh at the next sync
   r.colliders.emplace_back(&c);
+  c.attachedIndex_ = uint32_t(attached_.size());
+  attached_.push_back(Attached{&c, std::move(d), 0, glm::vec3(1.0f)});  // placed afresh at the next sync
+  noteObject(c.object().id(), owner.id(), +1);
+  pending_.push_back(owner.id());
+}
+
+PhysicsScene::Attached& PhysicsScene::stateOf(const Collider& c) { return attached_[c.attachedIndex_]; }
+
+void PhysicsScene::applyTrigger(Collider& c) {
+  if (c.scene_ != this) return;
+  ColliderDesc& was = stateOf(c).applied;
+  if (was.trigger == c.isTrigger) return;
+  setTrigger(c.id_, c.isTrigger);
+  was.trigger = c.isTrigger;
 }
 
 void PhysicsScene::quietlyDetach(Collider& c) {
+  if (c.attachedIndex_ < attached_.size() && attached_[c.attachedIndex_].collider == &c) {
+    if (c.attachedIndex_ + 1 != attached_.size()) {
+      attached_[c.attachedIndex_] = std::move(attached_.back());
+      attached_[c.attachedIndex_].collider->attachedIndex_ = c.attachedIndex_;
+    }
+    attached_.pop_back();
+  }
+  if (c.hasObject()) noteObject(c.object().id(), c.bodyKey_, -1);
   PhysicsWorld::remove(c.id_);
   auto it = records_.find(c.bodyKey_);
   if (it != records_.end()) std::erase_if(it->second.colliders, [&c](const Ref<Collider>& r) { return r.id() == c.id(); });
@@ -255,83 +310,122 @@ void PhysicsScene::detach(Rigidbody& rb) {
 // ---- the frame -----------------------------------------------------------------------------
 
 void PhysicsScene::syncFromObjects() {
-  for (auto it = records_.begin(); it != records_.end();) {
-    Record& r = it->second;
-    Object* o = r.object.get();
-    if (!o) {
-      // The object went without its components being switched off: forget its body.
-      for (auto& ref : r.colliders)
-        if (Collider* c = ref.get()) {
-          c->scene_ = nullptr;
-          c->id_ = {};
-        }
-      PhysicsWorld::remove(r.body);
-      it = records_.erase(it);
+  // Visited: the bodies that move, what is new or changed, and every record at or below an
+  // object whose pose was written since the last frame. Scenery nobody wrote costs nothing here.
+  visit_.assign(movers_.begin(), movers_.end());
+  visit_.insert(visit_.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  if (scene_) {
+    scene_->takePoseWritten(written_);
+    std::sort(written_.begin(), written_.end());
+    for (Object* o : written_) {
+      bool covered = false;  // below another written object, whose walk reaches it anyway
+      for (const Object* p = o->parent(); p && !covered; p = p->parent())
+        covered = std::binary_search(written_.begin(), written_.end(), p);
+      if (covered) continue;
+      walk_.assign(1, o);
+      while (!walk_.empty()) {
+        const Object* x = walk_.back();
+        walk_.pop_back();
+        if (auto lead = leads_.find(x->id()); lead != leads_.end()) visit_.push_back(lead->second.record);
+        for (auto& ch : x->children()) walk_.push_back(ch.get());
+      }
+    }
+  }
+  std::sort(visit_.begin(), visit_.end());
+  visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
+  for (uint64_t key : visit_) {
+    auto it = records_.find(key);
+    if (it == records_.end()) continue;
+    if (!it->second.object.get()) {
+      forget(it);
       continue;
     }
-    refreshKind(r);
-    if (Rigidbody* rb = r.rigidbody.get()) {
-      if (rb->isKinematic != isKinematic(r.body)) setKinematic(r.body, rb->isKinematic);
-      if (rb->mass != r.appliedMass) {
-        setMass(r.body, rb->mass);  // a bad mass is logged and left as it was
-        r.appliedMass = rb->mass;
-      }
+    place(it->second);
+  }
+
+  // A collider's own fields are read every frame: a script may turn it into a trigger or grow
+  // it without moving anything.
+  // The list is read in order while each collider is a miss of its own: ask for those ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < attached_.size(); ++i) {
+    if (i + kAhead < attached_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(attached_[i + kAhead].collider);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
     }
-    // One world matrix per object: the body's pose, and the placement of its own colliders.
-    // What has not moved since the last frame (most scenery) is passed over on its stamps.
-    const glm::mat4& ownerMatrix = o->worldMatrix();
-    const uint64_t ownerStamp = o->worldStamp();
-    std::optional<glm::quat> ownerRotation;
-    auto rotation = [&] {
-      if (!ownerRotation) ownerRotation = o->worldRotation();
-      return *ownerRotation;
-    };
-    if (ownerStamp != r.syncedStamp) {
-      glm::vec3 p(ownerMatrix[3]);
-      glm::quat q = rotation();
-      if (p != r.lastPosition || q != r.lastRotation) {
-        setTransform(r.body, p, q);
-        r.lastPosition = p;
-        r.lastRotation = q;
-      }
-      r.syncedStamp = ownerStamp;
+    Attached& a = attached_[i];
+    Collider* c = a.collider;
+    ColliderDesc& was = a.applied;
+    if (c->isTrigger != was.trigger) {
+      setTrigger(c->id_, c->isTrigger);
+      was.trigger = c->isTrigger;
     }
-    for (auto& ref : r.colliders) {
-      Collider* c = ref.get();
-      if (!c) continue;
-      Object& co = c->object();
-      ColliderDesc& was = c->applied_;
-      if (c->isTrigger != was.trigger) {
-        setTrigger(c->id_, c->isTrigger);
-        was.trigger = c->isTrigger;
-      }
-      const uint64_t stamp = &co == o ? ownerStamp : (co.worldMatrix(), co.worldStamp());
-      if (stamp != c->placedStamp_) {
-        Placement place = placementOf(*c, *o, ownerMatrix, rotation());
-        if (!samePlace(place, was)) {
-          setPlacement(c->id_, place.center, place.rotation);
-          was.center = place.center;
-          was.rotation = place.rotation;
-        }
-        c->placedStamp_ = stamp;
-        c->placedScale_ = place.scale;
-      }
-      // The shape follows the component's own fields too (a script that grows a trigger).
-      if (!c->makes(was.shape, c->placedScale_)) {
-        ColliderShape shape = scaledShape(c->localShape(), c->placedScale_);
-        if (std::string err = validateShape(shape); err.empty())
-          setShape(c->id_, shape);
-        else
-          log::error(kTag, "{}: {}: {}; it keeps its old shape", co.path(), c->className(), err);
-        was.shape = std::move(shape);  // a refused shape is not reported again every frame
-      }
+    if (!c->makes(was.shape, a.placedScale)) {
+      ColliderShape shape = scaledShape(c->localShape(), a.placedScale);
+      if (std::string err = validateShape(shape); err.empty())
+        setShape(c->id_, shape);
+      else
+        log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
+      was.shape = std::move(shape);  // a refused shape is not reported again every frame
     }
-    ++it;
+  }
+}
+
+void PhysicsScene::place(Record& r) {
+  Object* o = r.object.get();
+  refreshKind(r);
+  if (Rigidbody* rb = r.rigidbody.get()) {
+    if (rb->isKinematic != isKinematic(r.body)) setKinematic(r.body, rb->isKinematic);
+    if (rb->mass != r.appliedMass) {
+      setMass(r.body, rb->mass);  // a bad mass is logged and left as it was
+      r.appliedMass = rb->mass;
+    }
+  }
+  // One world matrix per object: the body's pose, and the placement of its own colliders.
+  // What has not moved since it was last placed is passed over on its stamps.
+  const glm::mat4& ownerMatrix = o->worldMatrix();
+  const uint64_t ownerStamp = o->worldStamp();
+  std::optional<glm::quat> ownerRotation;
+  auto rotation = [&] {
+    if (!ownerRotation) ownerRotation = o->worldRotation();
+    return *ownerRotation;
+  };
+  if (ownerStamp != r.syncedStamp) {
+    glm::vec3 p(ownerMatrix[3]);
+    glm::quat q = rotation();
+    if (p != r.lastPosition || q != r.lastRotation) {
+      setTransform(r.body, p, q);
+      r.lastPosition = p;
+      r.lastRotation = q;
+    }
+    r.syncedStamp = ownerStamp;
+  }
+  for (auto& ref : r.colliders) {
+    Collider* c = ref.get();
+    if (!c) continue;
+    Object& co = c->object();
+    Attached& a = stateOf(*c);
+    ColliderDesc& was = a.applied;
+    const uint64_t stamp = &co == o ? ownerStamp : (co.worldMatrix(), co.worldStamp());
+    if (stamp != a.placedStamp) {
+      Placement place = placementOf(*c, *o, ownerMatrix, rotation());
+      if (!samePlace(place, was)) {
+        setPlacement(c->id_, place.center, place.rotation);
+        was.center = place.center;
+        was.rotation = place.rotation;
+      }
+      a.placedStamp = stamp;
+      a.placedScale = place.scale;
+    }
   }
 }
 
 void PhysicsScene::writeBack() {
-  for (auto& [key, r] : records_) {
+  for (uint64_t key : movers_) {
+    auto it = records_.find(key);
+    if (it == records_.end()) continue;
+    Record& r = it->second;
     Rigidbody* rb = r.rigidbody.get();
     Object* o = r.object.get();
     if (!rb || !o || type(r.body) != BodyType::Rigid || isKinematic(r.body)) continue;

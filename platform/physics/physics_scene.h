@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace hb {
@@ -15,6 +16,7 @@ class Object;
 class Component;
 class Collider;
 class Rigidbody;
+class Scene;
 
 class PhysicsScene : public PhysicsWorld {
  public:
@@ -41,6 +43,9 @@ class PhysicsScene : public PhysicsWorld {
   void attach(Rigidbody& rb);
   void detach(Rigidbody& rb);
 
+  // The collider's isTrigger to the world now (Collider::setTrigger).
+  void applyTrigger(Collider& c);
+
   // Brings bodies and colliders up to date with their objects and components (frame does it).
   void syncFromObjects();
 
@@ -65,12 +70,44 @@ class PhysicsScene : public PhysicsWorld {
   BodyId makeBody(Object& owner, Rigidbody* rb);
   void quietlyDetach(Collider& c);
   void dropIfUnused(uint64_t key);
-  void reattachMisplaced();
   void writeBack();
   void deliver();
   ColliderDesc describe(const Collider& c, const Record& r) const;
+  // Brings one body and the placements of its colliders up to date with their objects.
+  void place(Record& r);
+  // Forgets a record whose object went without its components being switched off.
+  void forget(std::map<uint64_t, Record>::iterator it);
+  // The objects that lead to a record: its own object and those of its colliders.
+  void noteObject(uint64_t object, uint64_t record, int change);
+  void noteKind(uint64_t key, const Record& r);
 
   std::map<uint64_t, Record> records_;  // by the id of the object the body follows
+  Scene* scene_ = nullptr;              // the scene of the objects, from the first collider or body
+  // What the sync visits besides the records reached from the poses written this frame: those
+  // with a Rigidbody (they move by themselves or are moved), and those new or changed since.
+  std::vector<uint64_t> movers_;
+  std::vector<uint64_t> pending_;
+  // Every object a record follows or carries a collider of, to the record (and how many times).
+  struct Lead {
+    uint64_t record = 0;
+    int count = 0;
+  };
+  std::unordered_map<uint64_t, Lead> leads_;
+  // Every attached collider, flat, with what the world was last given: their own fields (a
+  // trigger flag, a size) are compared with it every frame. The world stamp of its object when it
+  // was last placed, and the scale it was placed at: while the stamp holds, the placement does too.
+  struct Attached {
+    Collider* collider = nullptr;
+    ColliderDesc applied;
+    uint64_t placedStamp = 0;
+    glm::vec3 placedScale{1.0f};
+  };
+  std::vector<Attached> attached_;
+  Attached& stateOf(const Collider& c);
+  // Kept between frames so the sync allocates nothing.
+  std::vector<Object*> written_;
+  std::vector<uint64_t> visit_;
+  std::vector<const Object*> walk_;
 };
 
 }  // namespace hb

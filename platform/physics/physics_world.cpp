@@ -257,8 +257,9 @@ void PhysicsWorld::Impl::removeFromWorld(PhysicsBody& b) {
 void PhysicsWorld::Impl::removeSatellites(PhysicsBody& b) {
   for (PhysicsCollider* c : b.colliders)
     if (c->satellite) {
-      world.removeCollisionObject(c->satellite.get());
+      c->satelliteWorld->removeCollisionObject(c->satellite.get());
       c->satellite.reset();
+      c->satelliteWorld = nullptr;
     }
 }
 
@@ -266,12 +267,25 @@ void PhysicsWorld::Impl::placeSatellites(PhysicsBody& b) {
   for (PhysicsCollider* c : b.colliders)
     if (c->satellite) {
       c->satellite->setWorldTransform(b.pose() * c->localTransform());
-      world.updateSingleAabb(c->satellite.get());
+      c->satelliteWorld->updateSingleAabb(c->satellite.get());
     }
 }
 
+void PhysicsWorld::Impl::refreshLists() {
+  dynamicBodies.clear();
+  kinematicBodies.clear();
+  triggers.clear();
+  for (auto& [id, b] : bodies) {
+    if (b->isDynamic()) dynamicBodies.push_back(b.get());
+    if (b->type == BodyType::Rigid && b->kinematic) kinematicBodies.push_back(b.get());
+  }
+  for (auto& [id, c] : colliders)
+    if (c->wantsSatellite() && c->desc.trigger) triggers.push_back(c.get());
+  listsStale = false;
+}
+
 void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
-  b.moved = true;
+  markMoved(b);
   wakeAround(b);
   removeSatellites(b);
   removeFromWorld(b);
@@ -301,15 +315,18 @@ void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
       o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
       // Left awake: Bullet's narrow phase finds no contacts for a sleeping trigger.
       world.addCollisionObject(o.get(), kGroupTrigger, kGroupNone);
+      c->satelliteWorld = &world;
     } else if (c->desc.sightOnly) {
-      // Pairs with nothing: only the sight queries find it.
+      // In the sight world, pairing with nothing: only the sight queries find it.
       o->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
       o->forceActivationState(ISLAND_SLEEPING);
-      world.addCollisionObject(o.get(), kGroupSight, kGroupNone);
+      sightWorld.addCollisionObject(o.get(), kGroupSight, kGroupNone);
+      c->satelliteWorld = &sightWorld;
     } else {
       o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
       o->forceActivationState(ISLAND_SLEEPING);
       world.addCollisionObject(o.get(), kGroupStatic, kGroupDynamic);
+      c->satelliteWorld = &world;
     }
     c->satellite = std::move(o);
   }
@@ -355,7 +372,7 @@ bool PhysicsWorld::Impl::qualifies(uint64_t pair) const {
   return a && b && a->desc.enabled && b->desc.enabled && (a->desc.trigger || b->desc.trigger) && a->body != b->body;
 }
 
-std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
+void PhysicsWorld::Impl::gatherOverlaps(std::vector<uint64_t>& out) {
   struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     PhysicsCollider* self;
     bool selfStill;  // a static body that has not moved: its static neighbours are known
@@ -378,10 +395,10 @@ std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
     }
   };
 
-  std::vector<uint64_t> found;
-  for (auto& [id, c] : colliders) {
+  found.clear();
+  for (PhysicsCollider* c : triggers) {
     if (!c->satellite || !c->desc.trigger) continue;
-    TriggerContacts cb(c.get(), found);
+    TriggerContacts cb(c, found);
     world.contactTest(c->satellite.get(), cb);
   }
   std::sort(found.begin(), found.end());
@@ -402,11 +419,11 @@ std::vector<uint64_t> PhysicsWorld::Impl::gatherOverlaps() {
     if (bothStatic(k)) staticOverlaps.push_back(k);
   std::sort(staticOverlaps.begin(), staticOverlaps.end());
   staticOverlaps.erase(std::unique(staticOverlaps.begin(), staticOverlaps.end()), staticOverlaps.end());
-  for (auto& [id, b] : bodies) b->moved = false;
+  for (PhysicsBody* b : movedBodies) b->moved = false;
+  movedBodies.clear();
 
-  std::vector<uint64_t> all;
-  std::set_union(found.begin(), found.end(), staticOverlaps.begin(), staticOverlaps.end(), std::back_inserter(all));
-  return all;
+  out.clear();
+  std::set_union(found.begin(), found.end(), staticOverlaps.begin(), staticOverlaps.end(), std::back_inserter(out));
 }
 
 // ---- PhysicsWorld --------------------------------------------------------------------------
@@ -450,6 +467,8 @@ BodyId PhysicsWorld::addBody(const BodyDesc& d) {
   b->lastStepPosition = p;
   impl_->applyMotion(*b);
   impl_->addToWorld(*b);
+  impl_->markMoved(*b);
+  impl_->listsStale = true;
   BodyId id = b->id;
   impl_->bodies.emplace(id.value, std::move(b));
   return id;
@@ -471,6 +490,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& desc) {
   c->shape = buildShape(c->desc.shape, c->shapeOffset);  // a terrain keeps pointing at c->desc's heights
   c->tag = UserPointer{UserPointer::Kind::Satellite, b, c.get()};
   b->colliders.push_back(c.get());
+  impl_->listsStale = true;
   ColliderId id = c->id;
   impl_->colliders.emplace(id.value, std::move(c));
   impl_->rebuild(*b);
@@ -482,6 +502,7 @@ void PhysicsWorld::remove(ColliderId id) {
   if (it == impl_->colliders.end()) return;
   std::unique_ptr<PhysicsCollider> doomed = std::move(it->second);  // alive until the body lets go
   impl_->colliders.erase(it);
+  impl_->listsStale = true;
   impl_->forgetPairsOf(id);
   PhysicsBody& b = *doomed->body;
   impl_->removeSatellites(b);
@@ -499,6 +520,8 @@ void PhysicsWorld::remove(BodyId id) {
     impl_->forgetPairsOf(c->id);
     impl_->colliders.erase(c->id.value);
   }
+  std::erase(impl_->movedBodies, b);
+  impl_->listsStale = true;
   impl_->bodies.erase(id.value);
 }
 
@@ -509,6 +532,7 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   PhysicsCollider* c = impl_->collider(id);
   if (!c || c->desc.enabled == enabled) return;
   c->desc.enabled = enabled;
+  impl_->listsStale = true;
   // Switched off, it leaves every overlap; switched on again inside a trigger, it enters anew.
   if (!enabled) impl_->forgetPairsOf(id);
   impl_->rebuild(*c->body);
@@ -525,6 +549,7 @@ void PhysicsWorld::setTrigger(ColliderId id, bool trigger) {
   // Overlaps it already has stay known, so a hurdle made a trigger while touched is not entered
   // a second time by the same collider.
   c->desc.trigger = trigger;
+  impl_->listsStale = true;
   impl_->rebuild(*c->body);
 }
 
@@ -582,6 +607,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     return;
   }
   b->kinematic = kinematic;
+  impl_->listsStale = true;
   if (b->type == BodyType::Character) {
     b->velocity = glm::vec3(0.0f);
     return;  // a character is always moved by hand; the flag only holds it still
@@ -633,7 +659,7 @@ void PhysicsWorld::setTransform(BodyId id, const glm::vec3& position, const glm:
   btTransform t(toBt(glm::normalize(rotation)), toBt(position));
   btRigidBody& r = *b->rigid;
   bool shifted = (r.getWorldTransform().getOrigin() - t.getOrigin()).length() > 1e-3f;
-  b->moved = true;
+  impl_->markMoved(*b);
   if (b->type == BodyType::Static) impl_->wakeAround(*b);
   r.setWorldTransform(t);
   // A kinematic body keeps its old interpolation pose: Bullet measures its velocity from it.
@@ -679,20 +705,28 @@ void PhysicsWorld::step(float frameDt) {
     w.accumulator = std::max(0.0, w.accumulator - n * double(kFixedStep));
   }
   substepsLastFrame_ = n;
+  if (w.listsStale) w.refreshLists();
 
+  std::vector<uint64_t>& now = w.now;
+  std::vector<uint64_t>& fresh = w.fresh;
   for (int i = 0; i < n; ++i) {
-    w.world.stepSimulation(kFixedStep, 0, kFixedStep);
-    for (auto& [id, b] : w.bodies)
-      if (b->isDynamic() && b->rigid->isActive()) w.placeSatellites(*b);
+    // Without a body that falls or is pushed there is nothing to solve: characters and placed
+    // bodies are moved by hand, and the trigger pass below asks the broadphase itself.
+    if (!w.dynamicBodies.empty()) w.world.stepSimulation(kFixedStep, 0, kFixedStep);
+    for (PhysicsBody* b : w.dynamicBodies)
+      if (b->rigid->isActive()) w.placeSatellites(*b);
 
-    std::vector<uint64_t> now = w.gatherOverlaps();
+    w.gatherOverlaps(now);
+    const size_t gathered = now.size();
     for (uint64_t k : w.swept)
       if (w.qualifies(k)) now.push_back(k);
     w.swept.clear();
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
+    if (now.size() != gathered) {
+      std::sort(now.begin(), now.end());
+      now.erase(std::unique(now.begin(), now.end()), now.end());
+    }
 
-    std::vector<uint64_t> fresh;
+    fresh.clear();
     std::set_difference(now.begin(), now.end(), w.overlapping.begin(), w.overlapping.end(), std::back_inserter(fresh));
     for (uint64_t k : fresh) {
       PhysicsCollider* lo = w.collider(pairLow(k));
@@ -700,17 +734,16 @@ void PhysicsWorld::step(float frameDt) {
       if (!lo->desc.trigger) std::swap(lo, hi);
       entries_.push_back({lo->id, hi->id, lo->desc.user, hi->desc.user});
     }
-    w.overlapping = std::move(now);
+    w.overlapping.swap(now);
   }
 
   // Kinematic bodies are placed by hand: their speed is what they were moved this frame.
   if (frameDt > 0)
-    for (auto& [id, b] : w.bodies)
-      if (b->type == BodyType::Rigid && b->kinematic) {
-        glm::vec3 p = toGlm(b->pose().getOrigin());
-        b->velocity = (p - b->lastStepPosition) / frameDt;
-        b->lastStepPosition = p;
-      }
+    for (PhysicsBody* b : w.kinematicBodies) {
+      glm::vec3 p = toGlm(b->pose().getOrigin());
+      b->velocity = (p - b->lastStepPosition) / frameDt;
+      b->lastStepPosition = p;
+    }
 }
 
 std::vector<std::pair<ColliderId, ColliderId>> PhysicsWorld::overlaps() const {
@@ -793,6 +826,7 @@ std::optional<RayHit> PhysicsWorld::sphereCast(const glm::vec3& from, const glm:
   // A segment too short to sweep is a ball standing still: what it touches there.
   if (glm::length(to - from) < 1e-5f) b.setOrigin(toBt(from + glm::vec3(0.0f, 1e-4f, 0.0f)));
   impl_->world.convexSweepTest(&ball, a, b, cb);
+  if (sight) impl_->sightWorld.convexSweepTest(&ball, a, b, cb);  // only nearer hits count there
   if (!cb.collider) return std::nullopt;
   RayHit hit;
   hit.collider = cb.collider->id;
@@ -840,6 +874,7 @@ std::vector<RayHit> PhysicsWorld::overlapSphere(const glm::vec3& center, float r
   probe.setWorldTransform(t);
   Touching cb(&probe, sight, out);
   impl_->world.contactTest(&probe, cb);
+  if (sight) impl_->sightWorld.contactTest(&probe, cb);
   return out;
 }
 

@@ -97,12 +97,17 @@ const std::string& Engine::sceneName() const {
   return scene_ ? scene_->name() : none;
 }
 
-void Engine::loadScene(std::string_view name) {
+int Engine::sceneIndexOf(std::string_view name) const {
   for (size_t i = 0; i < sceneList_.size(); ++i)
-    if (sceneList_[i].name == name) {
-      pending_ = static_cast<int>(i);
-      return;
-    }
+    if (sceneList_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::loadScene(std::string_view name) {
+  if (int index = sceneIndexOf(name); index >= 0) {
+    pending_ = index;
+    return;
+  }
   log::error("scene", "there is no scene named \"{}\"; staying in \"{}\"", name, sceneName());
 }
 

@@ -45,6 +45,8 @@ class Engine final : public EngineServices {
   // The scene list in build order; the app opens position 0.
   void setSceneList(std::vector<SceneEntry> list) { sceneList_ = std::move(list); }
   const std::vector<SceneEntry>& sceneList() const { return sceneList_; }
+  // The build position of the scene of that name, or -1.
+  int sceneIndexOf(std::string_view name) const;
   // Requests take effect at the start of the next frame; the later request wins.
   void loadScene(std::string_view name) override;
   void loadScene(int buildIndex) override;

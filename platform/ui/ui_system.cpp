@@ -37,26 +37,42 @@ std::vector<Canvas*> UiSystem::canvases(Scene& scene) const {
   return out;
 }
 
-FittedText UiSystem::fit(const Text& text, bool keepEnd) const {
+const FittedText& UiSystem::fit(const Text& text, bool keepEnd) const {
   const auto* rt = text.hasObject() ? text.object().get<RectTransform>() : nullptr;
-  float box = rt ? rt->rect().size.x : 0.0f;
-  return fitText(text.text, text.fontSize, text.bold, box, textWidth_, keepEnd);
+  const float box = rt ? rt->rect().size.x : 0.0f;
+  const float s = scale();  // the front end's measure is in window pixels
+  Text::Fit& f = text.lastFit_;
+  if (f.measure != measure_ || f.text != text.text || f.fontSize != text.fontSize || f.bold != text.bold ||
+      f.box != box || f.scale != s || f.keepEnd != keepEnd) {
+    f.result = fitText(text.text, text.fontSize, text.bold, box, textWidth_, keepEnd);
+    f.text = text.text;
+    f.fontSize = text.fontSize;
+    f.bold = text.bold;
+    f.box = box;
+    f.scale = s;
+    f.keepEnd = keepEnd;
+    f.measure = measure_;
+  }
+  return f.result;
 }
 
 void UiSystem::layout(Scene& scene) {
-  for (Canvas* c : canvases(scene)) {
-    UiRect full{{0.0f, 0.0f}, c->sizeFor(window_)};
-    if (auto* rt = c->object().get<RectTransform>()) {
-      rt->anchorMin = {0, 0};
-      rt->anchorMax = {0, 0};
-      rt->pivot = {0, 0};
-      rt->anchoredPosition = {0, 0};
-      rt->sizeDelta = full.size;
-      rt->layout({{0, 0}, {0, 0}});
-    } else {
-      for (auto& ch : c->object().children())
-        if (auto* r = ch->get<RectTransform>()) r->layout(full);
-    }
+  for (Canvas* c : canvases(scene))
+    if (c->object().activeInHierarchy()) layoutCanvas(*c);
+}
+
+void UiSystem::layoutCanvas(Canvas& c) const {
+  UiRect full{{0.0f, 0.0f}, c.sizeFor(window_)};
+  if (auto* rt = c.object().get<RectTransform>()) {
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = full.size;
+    rt->layout({{0, 0}, {0, 0}});
+  } else {
+    for (auto& ch : c.object().children())
+      if (auto* r = ch->get<RectTransform>(); r && ch->activeSelf()) r->layout(full);
   }
 }
 

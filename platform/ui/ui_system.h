@@ -29,14 +29,19 @@ class UiSystem {
   glm::vec2 toCanvas(glm::vec2 windowPixels) const;
   glm::vec2 toWindow(glm::vec2 canvasPoint) const;
 
+  // Lays out the active canvases; a canvas switched on is laid out as it comes on.
   void layout(Scene& scene);
+  void layoutCanvas(Canvas& canvas) const;
 
   // What a Text shows in its box as last laid out: shrunk or cut with "…" when it does not fit.
   // `keepEnd` for the text of a field being typed in.
-  FittedText fit(const Text& text, bool keepEnd = false) const;
+  const FittedText& fit(const Text& text, bool keepEnd = false) const;
   // How text is measured (canvas units); the front end sets its font's measure, and an empty
   // function goes back to the estimate.
-  void setTextWidth(TextWidth width) { textWidth_ = width ? std::move(width) : TextWidth(estimateTextWidth); }
+  void setTextWidth(TextWidth width) {
+    textWidth_ = width ? std::move(width) : TextWidth(estimateTextWidth);
+    measure_ = nextMeasure();
+  }
   // Canvases in draw order (back to front).
   std::vector<Canvas*> canvases(Scene& scene) const;
   // The object of the topmost visible raycast target under a canvas point, or nullptr.
@@ -69,6 +74,13 @@ class UiSystem {
  private:
   glm::vec2 window_{1280.0f, 720.0f};
   TextWidth textWidth_ = estimateTextWidth;
+  // Tells the fits of one measuring function from another's (kept on each Text); unique across
+  // every UiSystem, so a Text fitted by another never reads a stale fit.
+  static uint64_t nextMeasure() {
+    static uint64_t last = 0;
+    return ++last;
+  }
+  uint64_t measure_ = nextMeasure();
   bool down_ = false;
   Ref<Object> pressed_;
   bool pressedIsWorld_ = false;

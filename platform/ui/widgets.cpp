@@ -1,7 +1,9 @@
 #include "platform/ui/widgets.h"
 
+#include "platform/core/engine_services.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/ui/ui_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +27,34 @@ void RectTransform::layout(const UiRect& parent) {
   glm::vec2 pivotPoint = reference + anchoredPosition;
   rect_.size = glm::max(size, glm::vec2(0.0f));
   rect_.min = pivotPoint - rect_.size * pivot;
-  for (auto& ch : object().children())
-    if (auto* rt = ch->get<RectTransform>()) rt->layout(rect_);
+  for (RectTransform* rt : childRects())
+    if (rt->object().activeSelf()) rt->layout(rect_);
+}
+
+const std::vector<RectTransform*>& RectTransform::childRects() {
+  const Scene* scene = hasObject() ? object().scene() : nullptr;
+  if (!scene || scene != childRectsScene_ || scene->version() != childRectsVersion_) {
+    childRects_.clear();
+    if (hasObject())
+      for (auto& ch : object().children())
+        if (auto* rt = ch->get<RectTransform>()) childRects_.push_back(rt);
+    childRectsScene_ = scene;
+    childRectsVersion_ = scene ? scene->version() : 0;
+  }
+  return childRects_;
+}
+
+void RectTransform::onEnable() {
+  // Switched on (or on again): take the place in the parent's rectangle as it is now, so the
+  // branch is never drawn or hit where it was when it went off.
+  const Object* up = object().parent();
+  if (const RectTransform* parent = up ? up->get<RectTransform>() : nullptr) {
+    layout(parent->rect());
+  } else if (Canvas* canvas = object().get<Canvas>(); canvas && object().scene() && object().scene()->engine()) {
+    engine().ui.layoutCanvas(*canvas);
+  } else if (Canvas* holder = up ? up->get<Canvas>() : nullptr; holder && object().scene() && object().scene()->engine()) {
+    engine().ui.layoutCanvas(*holder);  // a top rectangle of a canvas that has none of its own
+  }
 }
 
 void RectTransform::setWorldPoint(glm::vec2 p) {

@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 #include "platform/ui/call_binding.h"
+#include "platform/ui/text_fit.h"
 
 #include <glm/glm.hpp>
 
@@ -38,12 +39,19 @@ class RectTransform : public Component {
   glm::vec2 worldPoint() const { return rect_.min + rect_.size * pivot; }
   // Moves the pivot to a canvas point (updates anchoredPosition).
   void setWorldPoint(glm::vec2 p);
-  // Lays this rectangle out inside its parent's rectangle; children follow.
+  // Lays this rectangle out inside its parent's rectangle; active children follow. A branch that
+  // is switched off keeps its last rectangles and is laid out again the moment it is switched on.
   void layout(const UiRect& parent);
+  void onEnable() override;
 
  private:
   UiRect rect_;
   UiRect parent_;
+  // The children's rectangles, found again only when the scene's objects or components change.
+  std::vector<RectTransform*> childRects_;
+  const Scene* childRectsScene_ = nullptr;
+  uint64_t childRectsVersion_ = 0;
+  const std::vector<RectTransform*>& childRects();
 };
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -102,6 +110,19 @@ class Text : public Graphic {
   bool bold = false;
   Text() { raycastTarget = false; }
   static void reflect(ClassBuilder<Text>& c);
+
+ private:
+  friend class UiSystem;
+  // The last fit (UiSystem::fit) and what it was made from: a text that did not change in its
+  // box is not measured again every frame.
+  struct Fit {
+    std::string text;
+    float fontSize = 0.0f, box = 0.0f, scale = 0.0f;
+    bool bold = false, keepEnd = false;
+    uint64_t measure = 0;  // which measuring function made it; 0 before the first fit
+    FittedText result;
+  };
+  mutable Fit lastFit_;
 };
 
 // What a button means on its screen, for the keys and pad buttons that press it without a touch

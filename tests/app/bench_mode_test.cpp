@@ -93,10 +93,12 @@ TEST_F(BenchMode, TheFreeRideIsRiddenPastItsObjectiveByTheHorsesOwnDriver) {
 }
 
 TEST_F(BenchMode, TheFirstSigtermEndsTheBenchWithItsReport) {
+  // Level 3 waits for the player's whistle, so the bench is still riding when the signal comes
+  // however fast the machine (a riding level can end before it).
   fs::path out = dir / "out.txt";
-  pid_t pid = startBench("5", "100000000", out);
+  pid_t pid = startBench("3", "100000000", out);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (slurp(out).find("riding level 5") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (slurp(out).find("riding level 3") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(pid, SIGTERM);
@@ -104,7 +106,7 @@ TEST_F(BenchMode, TheFirstSigtermEndsTheBenchWithItsReport) {
   std::string text = slurp(out);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << text;
   EXPECT_NE(text.find("stopped by signal 15"), std::string::npos) << text;
-  EXPECT_NE(text.find("summary: level 5"), std::string::npos) << "the frames ridden so far are reported\n" << text;
+  EXPECT_NE(text.find("summary: level 3"), std::string::npos) << "the frames ridden so far are reported\n" << text;
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ const Kind kKinds[] = {{"rabbit", MeshKind::Rabbit}, {"fox", MeshKind::Fox},   {
 
 struct Posed {
   const Creature& c;
+  MeshData mesh;
   std::array<glm::mat4, kMaxCreatureBones> bones;
-  Posed(const Creature& creature, const CreatureMotion& m) : c(creature) {
+  Posed(const Creature& creature, const CreatureMotion& m) : c(creature), mesh(creature.mesh()) {
     boneMatrices(c.body.skeleton, c.pose(m), bones);
   }
   glm::vec3 skin(const Vertex& v) const {
@@ -35,13 +36,13 @@ struct Posed {
   // The posed vertices of the parts on one bone (the heavier bone of the vertex).
   std::vector<glm::vec3> part(int bone) const {
     std::vector<glm::vec3> out;
-    for (const Vertex& v : c.mesh.vertices)
+    for (const Vertex& v : mesh.vertices)
       if (v.bone[0] == bone) out.push_back(skin(v));
     return out;
   }
   glm::vec3 lowest() const {
     glm::vec3 lo(1e9f);
-    for (const Vertex& v : c.mesh.vertices) lo = glm::min(lo, skin(v));
+    for (const Vertex& v : mesh.vertices) lo = glm::min(lo, skin(v));
     return lo;
   }
   glm::vec3 highest(int bone) const {
@@ -69,7 +70,10 @@ CreatureMotion motion(float speed, float phase, float time = 0.0f) {
   return m;
 }
 
-float height(const Creature& c) { return c.mesh.boundsMax.y - c.mesh.boundsMin.y; }
+float height(const Creature& c) {
+  const MeshData m = c.mesh();
+  return m.boundsMax.y - m.boundsMin.y;
+}
 
 TEST(Animals, EachStandsOnFourFeetFacingForwardWithEveryBoneInUse) {
   for (const Kind& k : kKinds) {
@@ -77,7 +81,7 @@ TEST(Animals, EachStandsOnFourFeetFacingForwardWithEveryBoneInUse) {
     const Creature* c = creatureFor(k.mesh);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->body.skeleton.bones.size(), static_cast<size_t>(kBones));
-    EXPECT_NEAR(c->mesh.boundsMin.y, 0.0f, 0.005f) << "stands on its origin";
+    EXPECT_NEAR(c->mesh().boundsMin.y, 0.0f, 0.005f) << "stands on its origin";
     Posed standing(*c, motion(0.0f, 0.0f));
     for (int leg = 0; leg < 4; ++leg) EXPECT_NEAR(standing.foot(leg).y, 0.0f, 0.01f) << "foot " << leg;
     EXPECT_LT(standing.foot(0).x, 0.0f) << "the left foreleg is on the left";
@@ -127,8 +131,8 @@ TEST(Animals, SilhouettesCarryTheirMarks) {
     EXPECT_LT(back, ibex.joint(Head).z - 0.3f) << "an ibex's horns sweep back over its neck";
   }
   {
-    const MeshData& sheep = creatureFor(MeshKind::Sheep)->mesh;
-    const MeshData& deer = creatureFor(MeshKind::Deer)->mesh;
+    const MeshData& sheep = creatureFor(MeshKind::Sheep)->mesh();
+    const MeshData& deer = creatureFor(MeshKind::Deer)->mesh();
     float sheepWide = sheep.boundsMax.x / height(*creatureFor(MeshKind::Sheep));
     float deerWide = deer.boundsMax.x / height(*creatureFor(MeshKind::Deer));
     EXPECT_GT(sheepWide, 2.0f * deerWide) << "a sheep is a round woolly body";
@@ -143,7 +147,7 @@ TEST(Animals, SilhouettesCarryTheirMarks) {
     EXPECT_GT(highest - lowest, 0.05f) << "a pig's tail curls";
   }
   {
-    const MeshData& bear = creatureFor(MeshKind::Bear)->mesh;
+    const MeshData& bear = creatureFor(MeshKind::Bear)->mesh();
     EXPECT_GT(bear.boundsMax.x, 0.3f) << "a bear is heavy";
     EXPECT_GT(bear.boundsMax.z - bear.boundsMin.z, 1.8f);
   }
@@ -222,8 +226,8 @@ TEST(Animals, ADeadAnimalLiesOnItsFlankAndStaysThere) {
     later.speed = 2.0f;
     later.gaitPhase = 0.8f;
     Posed still(c, later);
-    for (size_t i = 0; i < c.mesh.vertices.size(); i += 7) {
-      glm::vec3 a = dead.skin(c.mesh.vertices[i]), b = still.skin(c.mesh.vertices[i]);
+    for (size_t i = 0; i < dead.mesh.vertices.size(); i += 7) {
+      glm::vec3 a = dead.skin(dead.mesh.vertices[i]), b = still.skin(dead.mesh.vertices[i]);
       ASSERT_LT(glm::length(a - b), 1e-4f) << "vertex " << i;
     }
     // Half way down it is still falling.
@@ -242,11 +246,12 @@ TEST(Animals, TheDistantMeshTakesTheSamePose) {
     m.deathProgress = 0.4f;
     Posed p(c, m);
     glm::vec3 nearLo(1e9f), farLo(1e9f), nearHi(-1e9f), farHi(-1e9f);
-    for (const Vertex& v : c.mesh.vertices) {
+    for (const Vertex& v : p.mesh.vertices) {
       nearLo = glm::min(nearLo, p.skin(v));
       nearHi = glm::max(nearHi, p.skin(v));
     }
-    for (const Vertex& v : c.farMesh.vertices) {
+    const MeshData far = c.farMesh();
+    for (const Vertex& v : far.vertices) {
       farLo = glm::min(farLo, p.skin(v));
       farHi = glm::max(farHi, p.skin(v));
     }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,22 @@ TEST_F(AudioDevice, ADeviceMixesPlaysStopsAndMutes) {
   double expected = static_cast<double>(synthClip(ClipId::MenuMusic, audio.deviceFrequency()).size()) /
                     audio.deviceFrequency();
   EXPECT_NEAR(audio.clipSeconds(ClipId::MenuMusic), expected, 0.01);
+  // What a channel plays is the synthesised sound, on every speaker alike.
+  if (audio.sixteenBit()) {
+    for (ClipId id : {ClipId::Coin, ClipId::Hoofbeats, ClipId::MenuMusic}) {
+      SCOPED_TRACE(std::string(clipName(id)));
+      const std::vector<float> want = synthClip(id, audio.deviceFrequency());
+      const std::vector<uint8_t>& bytes = audio.clipData(id);
+      const int channels = audio.deviceChannels();
+      ASSERT_EQ(bytes.size(), want.size() * 2 * static_cast<size_t>(channels));
+      std::vector<int16_t> got(bytes.size() / 2);
+      std::memcpy(got.data(), bytes.data(), bytes.size());
+      for (size_t i = 0; i < want.size(); i += 97)
+        for (int c = 0; c < channels; ++c)
+          ASSERT_NEAR(got[i * static_cast<size_t>(channels) + static_cast<size_t>(c)], want[i] * 32767.0f, 2.0f)
+              << "frame " << i << " channel " << c;
+    }
+  }
   int music = audio.play(ClipId::MenuMusic, 0.6f, true);
   ASSERT_GE(music, 0);
   EXPECT_TRUE(audio.isPlaying(music));

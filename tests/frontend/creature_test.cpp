@@ -59,13 +59,14 @@ TEST(Creature, MeshesAreSmoothClosedSkinsWithinTheBudget) {
   for (const Case& c : cases) {
     for (bool far : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (far ? " far" : ""));
-      const MeshData& m = far ? c.creature.farMesh : c.creature.mesh;
+      const MeshData full = c.creature.mesh();
+      const MeshData m = far ? c.creature.farMesh() : full;
       const size_t triangles = m.indices.size() / 3;
       if (far) {
-        EXPECT_LT(triangles, c.creature.mesh.indices.size() / 3 * 6 / 10) << "the distant mesh is much lighter";
+        EXPECT_LT(triangles, full.indices.size() / 3 * 6 / 10) << "the distant mesh is much lighter";
         for (int axis = 0; axis < 3; ++axis) {
-          EXPECT_NEAR(m.boundsMin[axis], c.creature.mesh.boundsMin[axis], 0.06f) << "and the same size";
-          EXPECT_NEAR(m.boundsMax[axis], c.creature.mesh.boundsMax[axis], 0.06f);
+          EXPECT_NEAR(m.boundsMin[axis], full.boundsMin[axis], 0.06f) << "and the same size";
+          EXPECT_NEAR(m.boundsMax[axis], full.boundsMax[axis], 0.06f);
         }
       } else {
         EXPECT_GE(triangles, c.minTriangles);
@@ -94,7 +95,7 @@ TEST(Creature, MeshesAreSmoothClosedSkinsWithinTheBudget) {
 TEST(Creature, LegsSeenCloseAreRoundNotFaceted) {
   // Round a leg's rings the normals of neighbouring vertices turn by about 30 degrees (twelve
   // sides; eight would turn them by 45 or more), so the shading shows no flat strips up close.
-  const MeshData& m = horseCreature().mesh;
+  const MeshData m = horseCreature().mesh();
   const int cannon = horse::legBone(0, 1);
   int neighbours = 0;
   for (size_t i = 0; i + 1 < m.vertices.size(); ++i) {
@@ -121,7 +122,7 @@ TEST(Creature, TheDistantMeshIsChosenBySizeOnScreen) {
 }
 
 TEST(Creature, HorseStandsOnItsHoovesWithHeadForward) {
-  const MeshData& m = horseCreature().mesh;
+  const MeshData m = horseCreature().mesh();
   EXPECT_NEAR(m.boundsMin.y, 0.0f, 0.01f) << "the hooves stand on the origin";
   EXPECT_GT(m.boundsMax.z, 1.4f) << "the muzzle is forward";
   EXPECT_LT(m.boundsMin.z, -0.95f) << "the tail is behind";

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -330,6 +331,69 @@ TEST_F(Render, RoundedPanelsBarsAndCirclesShowExactlyTheirShape) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A shade over the whole screen (a dialog's dimming, the fade from black) looks as if it were
+// blended over the frame, however it is drawn: over the world, the HUD beneath it and another shade.
+TEST_F(Render, AScreenShadeDimsAllBeneathItAndNothingAbove) {
+  FrameScene scene = smallScene();
+  // Hearts blend over what is behind them (glows add, and where they add up past white a shade
+  // keeps a little more of them than a blend over the clipped frame would).
+  scene.emitters.push_back({1, ParticleKind::Hearts, {-1, 0.5f, 0}, 200, 1});
+  scene.items[1].colour.a = 0.5f;  // a see-through box
+  const UiRect whole{0, 0, static_cast<float>(kSize.x), static_cast<float>(kSize.y)};
+  UiDrawList hud;
+  hud.rect({10, 10, 120, 40}, {0.2f, 0.3f, 0.9f, 0.8f}, 8);
+  hud.text({10, 10, 120, 40}, "Hoof", 24, {1, 1, 0.5f, 1});
+  for (int i = 0; i < 10; ++i) draw(scene, nullptr, 1.0f / 30.0f);  // the hearts rise
+  const Image clear = draw(scene, &hud);
+
+  struct Case {
+    std::vector<glm::vec4> shades;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0, 0.5f}}},                            // a dialog's dimming
+      {{{0.2f, 0.4f, 0.8f, 0.7f}}},                   // a tinted one
+      {{{0, 0, 0, 0.4f}, {0.9f, 0.9f, 0.9f, 0.25f}}},  // one over another
+  };
+  for (const Case& c : cases) {
+    UiDrawList ui = hud;
+    for (const glm::vec4& shade : c.shades) ui.rect(whole, shade);
+    ui.rect({kSize.x - 20.0f, kSize.y - 20.0f, 20, 20}, {1, 1, 1, 1});  // above the shades: untouched
+    const Image img = draw(scene, &ui);
+    int wrong = 0;
+    for (int y = 0; y < kSize.y; ++y)
+      for (int x = 0; x < kSize.x; ++x) {
+        const bool above = x >= kSize.x - 20 && y >= kSize.y - 20;
+        for (int ch = 0; ch < 3; ++ch) {
+          float want = above ? 255.0f : static_cast<float>(clear.pixel(x, y)[ch]);
+          if (!above)
+            for (const glm::vec4& shade : c.shades) want = want * (1.0f - shade.a) + 255.0f * shade[ch] * shade.a;
+          const int got = img.pixel(x, y)[ch];
+          if (std::abs(static_cast<float>(got) - want) > 2.5f && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << got << " where blending gives " << want;
+        }
+      }
+    EXPECT_EQ(wrong, 0) << c.shades.size() << " shade(s)";
+  }
+
+  // An opaque shade hides all beneath it: the frame is its colour, every pixel of it.
+  UiDrawList black = hud;
+  black.rect(whole, {0.2f, 0.4f, 0.6f, 1});
+  for (int frame = 0; frame < 2; ++frame) {  // the first frame under it and the next
+    const Image img = draw(scene, &black);
+    int off = 0;
+    for (int y = 0; y < kSize.y; ++y)
+      for (int x = 0; x < kSize.x; ++x) {
+        const glm::ivec3 d = glm::abs(px(img, x, y) - glm::ivec3(51, 102, 153));
+        off += std::max({d.x, d.y, d.z}) > 1 ? 1 : 0;
+      }
+    EXPECT_EQ(off, 0) << "pixels not the shade's colour, frame " << frame;
+  }
+  black.text({0, 0, 100, 40}, "Ready", 24, {1, 1, 1, 1});
+  const Image img = draw(scene, &black);
+  EXPECT_GT(distinctColours(img), 2u) << "the text above it shows";
+  renderer().particles().clear();
+}
+
 TEST_F(Render, BlobShadowsDarkenTheGroundUnderTheirObject) {
   FrameScene scene;
   scene.camera.position = {0, 6, -8};
@@ -624,6 +688,46 @@ TEST(RenderLifetime, ClosingTheWindowFirstIsSafe) {
   gl->renderer.shutdown();
   EXPECT_FALSE(gl->renderer.ready());
   EXPECT_EQ(gl->renderer.addMesh(makeBox()), 0u) << "no renderer, no meshes";
+}
+
+// Meshes and textures are made the first frame that draws them: that frame already shows them
+// as every later one does, and a renderer started again makes them again.
+TEST(RenderLifetime, TheFirstFrameShowsEverythingAsLaterFramesDo) {
+  std::unique_ptr<Gl> gl = openGl(false);
+  if (!gl->why.empty()) GTEST_SKIP() << gl->why;
+  FrameScene scene = smallScene();
+  scene.camera.position = {0, 7, -14};
+  int n = 0;
+  for (int k = 0; k < static_cast<int>(MeshKind::Count); ++k) {
+    const auto kind = static_cast<MeshKind>(k);
+    if (kind == MeshKind::Terrain || kind == MeshKind::Custom) continue;
+    DrawItem item;
+    item.mesh = kind;
+    item.model = at({-7.0f + 1.6f * static_cast<float>(n % 10), 0.2f, 4.0f + 2.5f * static_cast<float>(n / 10)},
+                    glm::vec3(0.7f));
+    item.texture = static_cast<uint16_t>(1 + n % (static_cast<int>(TextureKind::Count) - 1));
+    if (n % 3 == 0) item.colour.a = 0.6f;
+    item.castsBlob = n % 2 == 0;
+    scene.items.push_back(item);
+    ++n;
+  }
+  UiDrawList ui;
+  ui.image({10, 10, 60, 40}, glm::vec4(1.0f)).texture = static_cast<uint16_t>(TextureKind::Checker);
+  ui.image({80, 10, 60, 40}, glm::vec4(1.0f)).texture = static_cast<uint16_t>(TextureKind::Wood);
+  auto draw = [&] {
+    gl->renderer.render(scene, &ui, kSize, 0.0f);
+    Image img = gl->renderer.readPixels(kSize);
+    gl->window.swap();
+    return img;
+  };
+  const Image first = draw();
+  const long triangles = gl->renderer.stats().triangles;
+  EXPECT_EQ(first.rgba, draw().rgba);
+  EXPECT_EQ(gl->renderer.stats().triangles, triangles);
+  std::string error;
+  gl->renderer.shutdown();
+  ASSERT_TRUE(gl->renderer.init(gl->window.gles(), error)) << error;
+  EXPECT_EQ(draw().rgba, first.rgba) << "started again, it draws the same";
 }
 
 }  // namespace

@@ -122,6 +122,39 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksAtNewlines) {
   EXPECT_GE(longWord.lines.size(), 2u) << "a word wider than the rect is broken";
 }
 
+// The sizes share one font per weight: a size gives the same widths, kerning and glyphs however
+// many other sizes were used in between.
+TEST_F(TextLayoutTest, EachSizeMeasuresAndDrawsTheSameWhateverWasUsedBefore) {
+  GlyphCache alone;
+  std::string error;
+  ASSERT_TRUE(alone.init(error)) << error;
+  const std::string words = "AVATAR Wave Tj";
+  auto glyphs = [](GlyphCache& c, int font, const std::string& s) {
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t cp : decodeUtf8(s)) {
+      const GlyphCache::Raster* r = c.raster(font, cp);
+      std::vector<uint8_t> g = {static_cast<uint8_t>(r->w), static_cast<uint8_t>(r->h), static_cast<uint8_t>(r->dx),
+                                static_cast<uint8_t>(r->dy)};
+      for (int y = 0; y < r->h; ++y)
+        for (int x = 0; x < r->w; ++x)
+          g.push_back(c.atlas()[static_cast<size_t>(r->y + y) * GlyphCache::kAtlasSize + r->x + x]);
+      out.push_back(std::move(g));
+    }
+    return out;
+  };
+  const float wantWidth = measureText(alone, words, 20, false);
+  const auto wantGlyphs = glyphs(alone, alone.font(false, 20), words);
+  // The shared cache goes through other sizes and weights first, and between each use.
+  EXPECT_GT(measureText(cache, words, 48, true), 2.0f * wantWidth);
+  EXPECT_LT(measureText(cache, words, 13, false), wantWidth);
+  const int font20 = cache.font(false, 20);
+  glyphs(cache, cache.font(true, 31), words);
+  EXPECT_FLOAT_EQ(measureText(cache, words, 20, false), wantWidth);
+  glyphs(cache, cache.font(false, 9), words);
+  EXPECT_EQ(glyphs(cache, font20, words), wantGlyphs);
+  EXPECT_EQ(cache.info(font20).lineSkip, alone.info(alone.font(false, 20)).lineSkip);
+}
+
 TEST_F(TextLayoutTest, CaretStandsBetweenGlyphs) {
   UiCommand c = text("Stormy", {10, 10, 300, 30});
   TextLayout layout = layoutText(cache, c);

@@ -1,12 +1,9 @@
 // The real scenes laid out at a wide phone, a 16:9 screen and a 4:3 tablet: the HUD's pills,
 // buttons and map, and the menu's upgrade rows, keep apart and on the screen.
-#include "game/game_classes.h"
 #include "game/state/scene_list.h"
-#include "platform/scene/engine.h"
-#include "platform/services/analytics.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/widgets.h"
-#include "support/fake_ads.h"
+#include "support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +30,13 @@ const Screen kScreens[] = {{"20:9", {2400, 1080}}, {"16:9", {1280, 720}}, {"4:3"
 // Opens `scene` at each screen size with `paths` shown and expects their boxes apart and inside
 // the canvas.
 void expectApart(const char* scene, int level, const std::vector<std::string>& paths) {
-  registerGameClasses(Registry::global());
   for (const Screen& screen : kScreens) {
     SCOPED_TRACE(std::string(scene) + " at " + screen.name);
-    Engine engine;
-    ScriptedAdService ads;
-    FakeAnalytics analytics;
-    engine.ads = &ads;
-    engine.analytics = &analytics;
-    engine.setSceneList(scenes::buildList(HOOFBEAT_ASSETS_DIR));
+    test::ShippedGame game;
+    Engine& engine = game.engine;
     engine.store->setInt("CurrentLevel", level);
     engine.ui.setWindowSize(screen.pixels);
-    int index = -1;
-    for (size_t i = 0; i < engine.sceneList().size(); ++i)
-      if (engine.sceneList()[i].name == scene) index = static_cast<int>(i);
-    ASSERT_EQ(engine.openScene(index), "");
-    engine.frame(1.0f / 60.0f);
+    ASSERT_EQ(game.open(scene), "");
     std::vector<const RectTransform*> boxes;
     for (const std::string& path : paths) {
       Object* o = engine.scene()->find(path);
@@ -90,6 +78,23 @@ TEST(ScreenLayout, EachUpgradeRowKeepsNameGainLevelAndPriceApart) {
     const std::string at = std::string("/Canvas/MainPanel/Upgrades/") + row + "/";
     expectApart(scenes::kMainMenu, 1, {at + "Name", at + "Gain", at + "Level", at + "Buy"});
   }
+}
+
+TEST(ScreenLayout, TheMainMenuKeepsItsBarPanelsAndButtonsApart) {
+  const std::string at = "/Canvas/MainPanel/", bar = at + "TopBar/";
+  expectApart(scenes::kMainMenu, 1,
+              {bar + "Profile", bar + "Title", bar + "Cash", bar + "Diamonds", at + "Upgrades", at + "GiftCard",
+               at + "Settings", at + "QuestsBtn", at + "CalendarBtn", at + "PlayBtn", at + "ShopBtn",
+               at + "FreeRideBtn", at + "RateBtn", at + "RateBtnCaption", at + "MoreAppsBtn",
+               at + "MoreAppsBtnCaption", at + "PrivacyBtn", at + "PrivacyBtnCaption", at + "ExitBtn",
+               at + "ExitBtnCaption"});
+  expectApart(scenes::kMainMenu, 1,
+              {"/Canvas/LevelSelection/Top/BackBtn", "/Canvas/LevelSelection/Top/Title",
+               "/Canvas/LevelSelection/Top/Hint"});
+  const std::string shop = "/Canvas/HorseSelection/";
+  expectApart(scenes::kMainMenu, 1,
+              {shop + "Top/BackBtn", shop + "Top/Title", shop + "Top/Cash", shop + "Bottom/SelectBtn", shop + "FreeRideBtn"});
+  expectApart(scenes::kMainMenu, 1, {shop + "Bottom/SelectBtn/Icon", shop + "Bottom/SelectBtn/Label"});
 }
 
 }  // namespace

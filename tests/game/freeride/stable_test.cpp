@@ -111,7 +111,9 @@ TEST_F(StableTest, AHorseWithinReachShowsItsOwnPanelAndPrice) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(up(fmt::format("/UI/I{}", i)), i == c.panel) << i;
     EXPECT_EQ(up("/UI/Buy"), c.panel >= 0);
     EXPECT_EQ(up("/UI/Price"), c.panel >= 0);
-    if (c.panel >= 0) EXPECT_EQ(obj("/UI/Price").get<Text>()->text, c.price);
+    if (c.panel >= 0) {
+      EXPECT_EQ(obj("/UI/Price").get<Text>()->text, c.price);
+    }
   }
 }
 

@@ -1,12 +1,8 @@
 // The HUD of the real Horse Scene with a player's long horse name: it stays inside its box.
-#include "game/game_classes.h"
-#include "game/state/keys.h"
 #include "game/state/scene_list.h"
-#include "platform/scene/engine.h"
-#include "platform/services/analytics.h"
-#include "support/fake_ads.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/widgets.h"
+#include "support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +12,13 @@ namespace hb {
 namespace {
 
 TEST(HudText, ALongHorseNameIsCutToItsBoxAndAShortOneShownWhole) {
-  registerGameClasses(Registry::global());
   const std::string longName = "Sir Galloping Thunderhooves of the Northern Meadows";
   for (const std::string& name : {longName, std::string("Star")}) {
-    Engine engine;
-    ScriptedAdService ads;
-    FakeAnalytics analytics;
-    engine.ads = &ads;
-    engine.analytics = &analytics;
-    engine.setSceneList(scenes::buildList(HOOFBEAT_ASSETS_DIR));
+    test::ShippedGame game;
+    Engine& engine = game.engine;
     engine.store->setInt("CurrentLevel", 5);
     engine.store->setString("HorseName", name);
-    int index = -1;
-    for (size_t i = 0; i < engine.sceneList().size(); ++i)
-      if (engine.sceneList()[i].name == scenes::kHorseScene) index = static_cast<int>(i);
-    ASSERT_EQ(engine.openScene(index), "");
-    engine.frame(1.0f / 60.0f);
+    ASSERT_EQ(game.open(scenes::kHorseScene), "");
 
     Object* nameObject = engine.scene()->find("/Canvas/HUD/Vitals/HorseName");
     Object* vitals = engine.scene()->find("/Canvas/HUD/Vitals");

@@ -136,7 +136,9 @@ TEST_F(GameplayTest, TheMapShowsEachKindOfAnimalInItsOwnColourAndTheDangerousOne
   ASSERT_GE(colours.size(), 6u) << "the levels hold most kinds";
   for (auto& [a, ca] : colours)
     for (auto& [b, cb] : colours)
-      if (a < b) EXPECT_GT(glm::distance(glm::vec3(ca), glm::vec3(cb)), 0.2f) << int(a) << " and " << int(b) << " look alike";
+      if (a < b) {
+        EXPECT_GT(glm::distance(glm::vec3(ca), glm::vec3(cb)), 0.2f) << int(a) << " and " << int(b) << " look alike";
+      }
   // Bear and moose in strong, deep colours; every other kind paler or softer.
   auto strength = [](glm::vec4 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
   for (auto& [kind, c] : colours) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace hb {
 namespace {
@@ -53,6 +54,36 @@ TEST(Objects, ActiveInHierarchyFollowsEveryParent) {
   level->find("Track")->setActive(true);
   EXPECT_FALSE(ring->activeInHierarchy()) << "the child's own flag still holds it off";
   EXPECT_TRUE(level->find("Track/Ring0")->activeInHierarchy());
+}
+
+// The flag is kept rather than worked out: it must follow a branch moved under another parent,
+// and be right everywhere below before the first activation callback looks at it.
+TEST(Objects, ActiveInHierarchyFollowsAMovedBranchAndIsRightInsideCallbacks) {
+  auto shelf = std::make_unique<Object>("Shelf");
+  shelf->setActive(false);
+  shelf->addChild(makeLevel());
+  EXPECT_FALSE(shelf->find("Level/Track/Ring2")->activeInHierarchy()) << "built under an inactive parent";
+  std::unique_ptr<Object> level = shelf->detachChild(0);
+  EXPECT_TRUE(level->find("Track/Ring2")->activeInHierarchy()) << "taken out, it answers to its own flags";
+
+  // What a callback sees while a branch is switched on and off inside a running scene.
+  struct Watcher : Component {
+    std::vector<std::string>* seen = nullptr;
+    void onEnable() override { note("on"); }
+    void onDisable() override { note("off"); }
+    void note(const char* what) {
+      Object* ring = object().find("Track/Ring0");
+      seen->push_back(std::string(what) + (ring && ring->activeInHierarchy() ? " ring on" : " ring off"));
+    }
+  };
+  std::vector<std::string> seen;
+  Scene scene("Test", nullptr);
+  level->setActive(false);
+  level->add<Watcher>().seen = &seen;
+  Object& placed = scene.attach(std::move(level));
+  placed.setActive(true);
+  placed.setActive(false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"on ring on", "off ring off"}));
 }
 
 TEST(Objects, ChildrenAreReachedByPositionInTheOrderTheyWereAdded) {
@@ -227,11 +258,10 @@ TEST(Objects, RefsKeepToTheirOwnTargetsAcrossManyObjectsMadeAndEnded) {
 
 TEST(Objects, ARefReadsEmptyOnceItsObjectIsGone) {
   Ref<Object> ref;
-  {
-    Object horse("Horse");
-    ref = &horse;
-    EXPECT_EQ(ref.get(), &horse);
-  }
+  auto horse = std::make_unique<Object>("Horse");
+  ref = horse.get();
+  EXPECT_EQ(ref.get(), horse.get());
+  horse.reset();
   EXPECT_TRUE(ref.isSet());
   EXPECT_EQ(ref.get(), nullptr);
   EXPECT_FALSE(ref);

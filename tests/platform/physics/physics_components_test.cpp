@@ -259,9 +259,11 @@ TEST_F(PhysicsComponents, StaticCollidersFollowTheirObjects) {
 }
 
 // Scenery that has not moved is passed over in the sync; whatever moves it or reshapes it must
-// still reach the world: a parent carried, a scale grown, a box resized in place.
+// still reach the world: a parent carried, a scale grown, a box resized in place, the yard above
+// them all placed anew after frames of standing still.
 TEST_F(PhysicsComponents, CollidersFollowEveryChangeThatReachesThemWithoutTheirOwnMove) {
-  Object& fence = make("Fence", {5, 0, 0});
+  Object& yard = make("Yard");
+  Object& fence = make("Fence", {5, 0, 0}, "Untagged", &yard);
   Object& rail = make("Rail", {0, 1, 0}, "Rail", &fence);
   auto& box = rail.add<BoxCollider>();
   auto along = [&] {
@@ -279,13 +281,44 @@ TEST_F(PhysicsComponents, CollidersFollowEveryChangeThatReachesThemWithoutTheirO
       {"nothing changed", [] {}, 7.5f},
       {"the parent grew", [&] { fence.transform().scale.x = 3; }, 6.5f},
       {"the box resized in place", [&] { box.size.x = 2; }, 5.0f},
-      {"the parent turned", [&] { fence.transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)); }, 7.5f},
+      {"nothing changed again", [] {}, 5.0f},
+      {"the yard was placed anew", [&] { yard.setWorldPosition({1, 0, 0}); }, 6.0f},
+      {"the parent turned", [&] { fence.transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)); }, 8.5f},
   };
   for (const Step& s : steps) {
     s.change();
     engine.frame(kDt);
     EXPECT_NEAR(along(), s.distance, 1e-3f) << s.what;
   }
+}
+
+// An object whose pose was written and which went before the physics looked leaves nothing
+// behind: its collider goes with it.
+TEST_F(PhysicsComponents, AnObjectMovedThenDestroyedTakesItsColliderAlong) {
+  Object& post = make("Post", {5, 1, 0});
+  post.add<BoxCollider>();
+  engine.frame(kDt);
+  auto along = [&] { return physics->raycast({0, 1, 0}, {20, 1, 0}); };
+  ASSERT_TRUE(along());
+  post.transform().position.x = 8;
+  scene->destroy(&post);
+  scene->endFrame();
+  engine.frame(kDt);
+  EXPECT_FALSE(along());
+}
+
+// A trigger grown by a script reaches what stands beside it, though neither of them moved.
+TEST_F(PhysicsComponents, ATriggerGrownInPlaceIsEnteredByWhatItNowReaches) {
+  makeHorse({0, 0.02f, 0});
+  Object& zone = make("Zone", {3, 1, 0}, "Finish");
+  auto& box = zone.add<BoxCollider>();
+  box.isTrigger = true;
+  engine.run(0.5);
+  EXPECT_EQ(horseLog->count("Finish/Zone"), 0);
+  box.size.x = 6;  // from the horse's feet to x = 6
+  engine.frame(kDt);
+  engine.frame(kDt);
+  EXPECT_EQ(horseLog->count("Finish/Zone"), 1);
 }
 
 TEST_F(PhysicsComponents, AColliderMovedOnItsBodyIsPlacedAnew) {

@@ -175,9 +175,11 @@ TEST_F(Ui, AButtonAnchoredTopRightStaysInTheTopRightCornerOfEveryWindow) {
     glm::vec2 mid = engine.ui.toWindow(centre("/Canvas/Level5"));
     EXPECT_NEAR(mid.x, c.window.x / 2, 0.05f);
     EXPECT_NEAR(mid.y, c.window.y / 2, 0.05f);
+    obj("/Canvas/Dialog").setActive(true);  // laid out as it opens, in the window as it is
     const UiRect& d = obj("/Canvas/Dialog").get<RectTransform>()->rect();
     EXPECT_NEAR(d.size.x, size.x, 0.01f);
     EXPECT_NEAR(d.size.y, size.y, 0.01f);
+    obj("/Canvas/Dialog").setActive(false);
     // The label stretched over its button.
     const UiRect& label = obj("/Canvas/Level5/Label").get<RectTransform>()->rect();
     EXPECT_NEAR(label.min.x, obj("/Canvas/Level5").get<RectTransform>()->rect().min.x, 0.01f);
@@ -195,6 +197,47 @@ TEST_F(Ui, AButtonAnchoredTopRightStaysInTheTopRightCornerOfEveryWindow) {
     tap(engine.ui.toCanvas({c.window.x - 30 * s, 30 * s}));
     EXPECT_EQ(calls(), "Settings");
   }
+}
+
+// Layout walks only what is switched on; what comes on mid-frame takes its place at once, so it
+// is never drawn or hit where it was when it went off (or at nothing, never laid out).
+TEST_F(Ui, ABranchSwitchedOnIsLaidOutAtOnceInTheWindowAsItIsNow) {
+  engine.ui.setWindowSize({2400, 1080});
+  engine.frame(1.0f / 60.0f);
+  const glm::vec2 size = engine.ui.canvasSize();
+  obj("/Canvas/Dialog").setActive(true);  // no frame in between
+  const UiRect& d = obj("/Canvas/Dialog").get<RectTransform>()->rect();
+  EXPECT_NEAR(d.size.x, size.x, 0.01f);
+  EXPECT_NEAR(obj("/Canvas/Dialog/Close").get<RectTransform>()->rect().center().x, size.x / 2, 0.01f);
+  tap("/Canvas/Dialog/Close");
+  EXPECT_FALSE(obj("/Canvas/Dialog").activeSelf()) << "the close button was where it is drawn";
+
+  // The same for a whole canvas switched off in one window and on in another.
+  obj("/Canvas").setActive(false);
+  engine.ui.setWindowSize({1280, 720});
+  engine.frame(1.0f / 60.0f);
+  obj("/Canvas").setActive(true);
+  EXPECT_NEAR(obj("/Canvas/Settings").get<RectTransform>()->rect().max().x, engine.ui.canvasSize().x - 20, 0.01f);
+}
+
+// A text's fit is kept between frames, and made again when anything it depends on changes.
+TEST_F(Ui, ATextIsFittedAgainWhenItsTextSizeBoxOrMeasureChanges) {
+  Text& label = *obj("/Canvas/Level5/Label").get<Text>();
+  RectTransform& button = *obj("/Canvas/Level5").get<RectTransform>();
+  label.text = "Level 5";
+  EXPECT_EQ(engine.ui.fit(label).text, "Level 5");
+  label.text = "Level 5 of the long farm course";
+  EXPECT_TRUE(engine.ui.fit(label).shortened) << "a new text is measured";
+  button.sizeDelta = {2000, 150};
+  engine.frame(1.0f / 60.0f);
+  EXPECT_FALSE(engine.ui.fit(label).shortened) << "a wider box";
+  label.fontSize = 200;
+  EXPECT_TRUE(engine.ui.fit(label).shortened) << "a bigger font";
+  label.fontSize = 40;
+  engine.ui.setTextWidth([](std::string_view, float, bool) { return 1e6f; });
+  EXPECT_TRUE(engine.ui.fit(label).shortened) << "another measure";
+  engine.ui.setTextWidth({});
+  EXPECT_FALSE(engine.ui.fit(label).shortened);
 }
 
 TEST_F(Ui, AnImageKeepsItsFillWithinZeroAndOne) {
