@@ -62,7 +62,28 @@ GLuint makeTexture(const Image& img, bool mipmaps, bool repeat) {
 
 constexpr GLuint kInstanceFirstLocation = 5;
 constexpr GLuint kInstanceAttributes = 5;  // three model rows, colour, extra
-constexpr GLsizei kSkyVertices = 8 * 16 * 6;  // the sky shader's grid: 8 x 16 cells of two triangles
+// The sky shader's grid (its kCols and kRows): cells of two triangles, row by row from the bottom.
+constexpr int kSkyCols = 8, kSkyRows = 16;
+constexpr GLsizei kSkyVertices = kSkyCols * kSkyRows * 6;
+
+// How many of the sky grid's rows, from the bottom of the screen, lie wholly so far below the
+// horizon that the sky there is the fog colour, as the clear has left it: those need not be drawn.
+// The corners are placed as the sky shader places them (forward, right and up as it is given them).
+int skyRowsInFog(glm::vec3 forward, glm::vec3 right, glm::vec3 up, float horizonY) {
+  constexpr int below = kSkyRows / 2;
+  auto rowInFog = [&](int cy) {
+    const float y = glm::mix(-1.0f, horizonY, static_cast<float>(cy) / static_cast<float>(below));
+    for (int cx = 0; cx <= kSkyCols; ++cx) {
+      const float x = static_cast<float>(cx) / static_cast<float>(kSkyCols) * 2.0f - 1.0f;
+      // The shader reaches the fog colour at a quarter below the horizon; a margin for rounding.
+      if (glm::normalize(forward + x * right + y * up).y > -0.26f) return false;
+    }
+    return true;
+  };
+  int rows = 0;
+  while (rows < below && rowInFog(rows) && rowInFog(rows + 1)) ++rows;
+  return rows;
+}
 
 // A unit normal as three 10-bit fields of 0..1, and how much of the item's colour the vertex takes
 // (0..255) in the top two bits.
@@ -118,6 +139,7 @@ bool Renderer::init(bool gles, std::string& error) {
     u.ambient = prog.uniform("uAmbient");
     u.fogColour = prog.uniform("uFogColour");
     u.fog = prog.uniform("uFog");
+    u.shade = prog.uniform("uShade");
   }
   ui_ = std::make_unique<UiRenderer>();
   if (!ui_->init(gles, error)) {
@@ -356,7 +378,7 @@ const GlProgram& Renderer::meshProgram(Pass pass) const {
 }
 
 void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
-                           const FrameScene& scene, std::array<bool, 3>& uniformsSet) {
+                           const FrameScene& scene, const glm::vec4& fold, std::array<bool, 3>& uniformsSet) {
   const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
                                                                                  : glm::vec3(0, -1, 0));
   const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
@@ -383,6 +405,7 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
           glUniform3fv(u.ambient, 1, glm::value_ptr(scene.ambient));
           glUniform3fv(u.fogColour, 1, glm::value_ptr(scene.fogColour));
           glUniform2f(u.fog, scene.fogStart, 1.0f / fogRange);
+          glUniform4fv(u.shade, 1, glm::value_ptr(fold));
           uniformsSet[static_cast<size_t>(pass)] = true;
         }
         programSet = true;
@@ -407,14 +430,16 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   }
 }
 
-void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, bool hidden) {
+void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, bool hidden, const glm::vec4& fold) {
   stats_ = FrameStats{};
   if (!ready_) return;
   size = glm::max(size, glm::ivec2(1));
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(scene.fogColour.r, scene.fogColour.g, scene.fogColour.b, 1.0f);
+  // The fog colour shows where nothing is drawn, under the shade folded in as the shaders fold it.
+  const glm::vec3 background = scene.fogColour * fold.a + glm::vec3(fold);
+  glClearColor(background.r, background.g, background.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // Under an opaque shade (the fade from black) nothing of the world shows. The first frame under it
@@ -562,7 +587,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   std::array<bool, 3> uniformsSet{};
-  drawBuckets(false, viewProj, view, scene, uniformsSet);
+  drawBuckets(false, viewProj, view, scene, fold, uniformsSet);
 
   // Sky where nothing was drawn.
   glDepthFunc(GL_LEQUAL);
@@ -581,8 +606,10 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   // The horizon on the screen's middle column: where forward + y * up is level.
   const float horizonY = std::abs(up.y) > 1e-6f ? std::clamp(-fwd.y / up.y, -1.0f, 1.0f) : (fwd.y > 0.0f ? -1.0f : 1.0f);
   glUniform1f(sky_->uniform("uHorizonY"), horizonY);
+  glUniform4fv(sky_->uniform("uShade"), 1, glm::value_ptr(fold));
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, kSkyVertices);
+  const GLsizei skipped = skyRowsInFog(fwd, right, up, horizonY) * kSkyCols * 6;
+  glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
 
@@ -593,6 +620,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     const GpuMesh& plane = builtin_[static_cast<size_t>(MeshKind::Plane)];
     glUseProgram(blob_->id());
     glUniformMatrix4fv(blob_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform4fv(blob_->uniform("uShade"), 1, glm::value_ptr(fold));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     glBindVertexArray(plane.vao);
@@ -604,7 +632,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   }
 
   glEnable(GL_CULL_FACE);
-  drawBuckets(true, viewProj, view, scene, uniformsSet);
+  drawBuckets(true, viewProj, view, scene, fold, uniformsSet);
   glDisable(GL_CULL_FACE);
 
   // Particles.
@@ -626,6 +654,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     glUniformMatrix4fv(particle_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(particle_->uniform("uRight"), 1, glm::value_ptr(glm::vec3(invView[0])));
     glUniform3fv(particle_->uniform("uUp"), 1, glm::value_ptr(glm::vec3(invView[1])));
+    glUniform4fv(particle_->uniform("uShade"), 1, glm::value_ptr(fold));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, particleTex_);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied: glowing ones add
@@ -639,11 +668,11 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   glBindVertexArray(0);
 }
 
-void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size, int hiding) {
+void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size, const ScreenShades& shades) {
   if (!ready_) return;
   for (const UiCommand& c : ui.commands)
     if (c.kind == UiCommandKind::Image) textureFor(c.texture);
-  ui_->draw(ui, size, textures_, hiding);
+  ui_->draw(ui, size, textures_, shades);
   stats_.uiDrawCalls = ui_->drawCalls();
   glBindVertexArray(0);
   glEnable(GL_DEPTH_TEST);
@@ -651,9 +680,9 @@ void Renderer::drawUi(const UiDrawList& ui, glm::ivec2 size, int hiding) {
 }
 
 void Renderer::render(const FrameScene& scene, const UiDrawList* ui, glm::ivec2 size, float dt) {
-  const int hiding = ui ? hidingShade(*ui, glm::max(size, glm::ivec2(1))) : -1;
-  drawScene(scene, size, dt, hiding >= 0);
-  if (ui) drawUi(*ui, size, hiding);
+  const ScreenShades shades = ui ? screenShades(*ui, glm::max(size, glm::ivec2(1))) : ScreenShades{};
+  drawScene(scene, size, dt, shades.hiding >= 0, shades.fold);
+  if (ui) drawUi(*ui, size, shades);
 }
 
 Image Renderer::readPixels(glm::ivec2 size) const { return readFramebuffer(size); }

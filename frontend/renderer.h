@@ -20,6 +20,7 @@ namespace hb::fe {
 
 class GlProgram;
 class UiRenderer;
+struct ScreenShades;
 
 struct FrameStats {
   int drawCalls = 0;  // scene draws (the UI's are separate)
@@ -86,7 +87,7 @@ class Renderer {
   static_assert(sizeof(Instance) == 80, "instance layout");
   // Where a mesh program's per-frame uniforms are.
   struct MeshUniforms {
-    GLint viewProj = -1, viewDepth = -1, toSun = -1, sunColour = -1, ambient = -1, fogColour = -1, fog = -1;
+    GLint viewProj = -1, viewDepth = -1, toSun = -1, sunColour = -1, ambient = -1, fogColour = -1, fog = -1, shade = -1;
   };
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
@@ -104,10 +105,10 @@ class Renderer {
   };
 
   // The scene; `hidden` when an opaque shade covers it (then, after its first frame so, it goes into
-  // one pixel only).
-  void drawScene(const FrameScene& scene, glm::ivec2 drawableSize, float dt, bool hidden);
-  // The UI, the commands before `hiding` under an opaque shade.
-  void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize, int hiding);
+  // one pixel only); `fold` the see-through shade over it (ScreenShades::fold).
+  void drawScene(const FrameScene& scene, glm::ivec2 drawableSize, float dt, bool hidden, const glm::vec4& fold);
+  // The UI with its screen shades.
+  void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize, const ScreenShades& shades);
   bool upload(GpuMesh& gpu, const MeshData& mesh);
   static void release(GpuMesh& gpu);
   // A built-in kind's meshes and a texture are made and uploaded the first time something draws
@@ -117,7 +118,7 @@ class Renderer {
   const GpuMesh* meshFor(const DrawItem& item);
   const GpuMesh* farMeshFor(MeshKind kind) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
-                   std::array<bool, 3>& uniformsSet);
+                   const glm::vec4& fold, std::array<bool, 3>& uniformsSet);
   void bindInstances(size_t offset);
   const GlProgram& meshProgram(Pass pass) const;
   void uploadInstances();

@@ -118,6 +118,9 @@ in vec4 vColour;
 in float vDepth;
 uniform vec3 uFogColour;
 uniform vec2 uFog;  // start, 1 / (end - start)
+// A translucent shade over the whole screen, folded into what it covers: rgb is its colour times
+// its alpha, a what shows through it ((0, 0, 0, 1) when there is none).
+uniform vec4 uShade;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -129,13 +132,15 @@ void main() {
   c.rgb *= texture(uTexture, vUv).rgb;
 #endif
   float f = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
-  oColour = vec4(mix(c.rgb, uFogColour, f), c.a);
+  // Lit colours can pass white; the frame would clip them before a shade went over it.
+  oColour = vec4(clamp(mix(c.rgb, uFogColour, f), 0.0, 1.0) * uShade.a + uShade.rgb, c.a);
 }
 )";
 
-// The sky: a grid over the whole screen at the far plane, drawn after the opaque meshes so only
+// The sky: a grid over the screen at the far plane, drawn after the opaque meshes so only
 // uncovered pixels pay for it. Its colour is worked out at the grid's corners, half of its rows
-// below the horizon and half above, so a pixel only blends between them.
+// below the horizon and half above, so a pixel only blends between them. Rows far enough below the
+// horizon are the fog colour, which the clear gave them: the renderer leaves those out.
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 uForward;  // camera forward, and right/up scaled by the half-angle tangents
 uniform vec3 uRight;
@@ -144,6 +149,7 @@ uniform float uHorizonY;  // where the horizon crosses the middle of the screen,
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
+uniform vec4 uShade;  // as the meshes'
 out vec3 vColour;
 const int kCols = 8;
 const int kRows = 16;
@@ -158,6 +164,7 @@ void main() {
   float h = normalize(uForward + x * uRight + y * uUp).y;
   float up = clamp(h * 2.5, 0.0, 1.0);
   vColour = h >= 0.0 ? mix(uHorizon, uZenith, up * (2.0 - up)) : mix(uHorizon, uBelow, clamp(-h * 4.0, 0.0, 1.0));
+  vColour = vColour * uShade.a + uShade.rgb;
   gl_Position = vec4(x, y, 1.0, 1.0);
 }
 )";
@@ -190,10 +197,11 @@ void main() {
 inline constexpr const char* kBlobFragment = R"(
 in vec2 vUv;
 in float vAlpha;
+uniform vec4 uShade;  // as the meshes'
 layout(location = 0) out vec4 oColour;
 void main() {
   float r = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
-  oColour = vec4(0.0, 0.0, 0.0, vAlpha * r * (2.0 - r));
+  oColour = vec4(uShade.rgb, vAlpha * r * (2.0 - r));
 }
 )";
 
@@ -223,9 +231,11 @@ inline constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
+uniform vec4 uShade;  // as the meshes'; premultiplied, its colour comes in as far as the particle covers
 layout(location = 0) out vec4 oColour;
 void main() {
-  oColour = vColour * texture(uTexture, vUv).a;
+  vec4 c = clamp(vColour * texture(uTexture, vUv).a, 0.0, 1.0);
+  oColour = vec4(c.rgb * uShade.a + uShade.rgb * c.a, c.a);
 }
 )";
 
@@ -238,6 +248,7 @@ layout(location = 2) in vec2 aLocal;
 layout(location = 3) in vec4 aShape;  // half width, half height, radius, mode
 layout(location = 4) in vec4 aColour;
 uniform vec2 uScreen;
+uniform vec4 uShade;  // as the meshes', for what lies beneath a shade
 out vec2 vUv;
 out vec2 vLocal;
 // The same at a quad's four corners: not interpolated across it.
@@ -247,7 +258,11 @@ void main() {
   vUv = aUv;
   vLocal = aLocal;
   vShape = aShape;
+#ifdef FLAT
+  vColour = vec4(aColour.rgb * uShade.a + uShade.rgb, aColour.a);
+#else
   vColour = aColour;
+#endif
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -258,6 +273,7 @@ in vec2 vLocal;
 flat in vec4 vShape;
 flat in vec4 vColour;
 uniform sampler2D uTexture;
+uniform vec4 uShade;
 layout(location = 0) out vec4 oColour;
 // The software rasteriser runs both sides of a branch, so the modes are blended in instead: one
 // texture fetch, one rounded-corner distance.
@@ -275,7 +291,7 @@ void main() {
   vec2 q = abs(vLocal) - vShape.xy + vShape.z;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
   c.a *= vShape.z > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
-  oColour = c;
+  oColour = vec4(c.rgb * uShade.a + uShade.rgb, c.a);
 #endif
 }
 )";

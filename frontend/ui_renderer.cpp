@@ -158,6 +158,21 @@ int hidingShade(const UiDrawList& list, glm::ivec2 screen) {
   return -1;
 }
 
+ScreenShades screenShades(const UiDrawList& list, glm::ivec2 screen) {
+  ScreenShades out;
+  out.hiding = hidingShade(list, screen);
+  if (out.hiding >= 0) return out;
+  for (size_t i = list.commands.size(); i-- > 0;) {
+    const UiCommand& c = list.commands[i];
+    if (!isScreenShade(c, screen)) continue;
+    const float a = std::clamp(c.colour.a, 0.0f, 1.0f);
+    out.folded = static_cast<int>(i);
+    out.fold = glm::vec4(glm::vec3(c.colour) * a, 1.0f - a);
+    break;
+  }
+  return out;
+}
+
 UiRenderer::UiRenderer() = default;
 UiRenderer::~UiRenderer() { shutdown(); }
 
@@ -166,10 +181,12 @@ bool UiRenderer::init(bool gles, std::string& error) {
   program_ = std::make_unique<GlProgram>();
   if (!program_->build(gles, "ui", "", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
   uScreen_ = program_->uniform("uScreen");
+  uShade_ = program_->uniform("uShade");
   flatProgram_ = std::make_unique<GlProgram>();
   if (!flatProgram_->build(gles, "ui-flat", "#define FLAT\n", shaders::kUiVertex, shaders::kUiFragment, error))
     return false;
   uFlatScreen_ = flatProgram_->uniform("uScreen");
+  uFlatShade_ = flatProgram_->uniform("uShade");
   glUseProgram(program_->id());
   glUniform1i(program_->uniform("uTexture"), 0);
 
@@ -295,6 +312,13 @@ void UiRenderer::flush() {
   verts_.clear();
 }
 
+void UiRenderer::setShade(const glm::vec4& fold) {
+  glUseProgram(flatProgram_->id());
+  glUniform4f(uFlatShade_, fold.r, fold.g, fold.b, fold.a);
+  glUseProgram(program_->id());
+  glUniform4f(uShade_, fold.r, fold.g, fold.b, fold.a);
+}
+
 void UiRenderer::drawText(const UiCommand& c) {
   TextLayout layout = layoutText(glyphs_, c);
   if (layout.font < 0) return;
@@ -328,7 +352,9 @@ void UiRenderer::drawText(const UiCommand& c) {
   }
 }
 
-void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures, int hiding) {
+void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures,
+                      const ScreenShades& shades) {
+  const int hiding = shades.hiding;
   drawCalls_ = 0;
   if (!program_ || list.commands.empty()) return;
   screen_ = glm::max(screen, glm::ivec2(1));
@@ -342,6 +368,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   glUniform2f(uFlatScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
   glUseProgram(program_->id());
   glUniform2f(uScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+  setShade(shades.folded >= 0 ? shades.fold : glm::vec4(0, 0, 0, 1));
   boundTex_ = atlasTex_;
   flat_ = false;
   clip_ = UiRect{};
@@ -358,6 +385,12 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
       clip_ = UiRect{};
       glClearColor(c.colour.r, c.colour.g, c.colour.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
+      continue;
+    }
+    if (at == shades.folded) {
+      // Already in the colours of all beneath it; what comes after is drawn as it is.
+      flush();
+      setShade(glm::vec4(0, 0, 0, 1));
       continue;
     }
     setClip(at < hiding ? onePixel : c.clip);

@@ -48,6 +48,17 @@ bool isScreenShade(const UiCommand& c, glm::ivec2 screen);
 // black), or -1: nothing beneath it shows.
 int hidingShade(const UiDrawList& list, glm::ivec2 screen);
 
+// How a frame treats its shades over the whole screen. Under an opaque one (hiding) nothing shows.
+// Otherwise the topmost see-through one (a dialog's dimming, the fade from black as it lifts) is
+// folded into the colours of all it covers, the world and the commands before it: the same
+// picture as blending it over them, without a pass over every pixel of the screen.
+struct ScreenShades {
+  int hiding = -1;
+  int folded = -1;
+  glm::vec4 fold{0.0f, 0.0f, 0.0f, 1.0f};  // rgb: the folded shade's colour times its alpha; a: what shows through
+};
+ScreenShades screenShades(const UiDrawList& list, glm::ivec2 screen);
+
 class UiRenderer {
  public:
   UiRenderer();
@@ -58,10 +69,12 @@ class UiRenderer {
   bool init(bool gles, std::string& error);
   void shutdown();
 
-  // textures[k] is the GL texture of TextureKind k (0 for none). The commands before `hiding`
-  // (hidingShade(list, screen)) are under an opaque shade: they go into one pixel, so their glyphs
-  // are ready when it lifts, and the shade itself is a clear of the screen to its colour.
-  void draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures, int hiding = -1);
+  // textures[k] is the GL texture of TextureKind k (0 for none). The commands before
+  // `shades.hiding` are under an opaque shade: they go into one pixel, so their glyphs are ready
+  // when it lifts, and the shade itself is a clear of the screen to its colour. The commands before
+  // `shades.folded` take that shade into their colours, and it is not drawn itself.
+  void draw(const UiDrawList& list, glm::ivec2 screen, const std::vector<GLuint>& textures,
+            const ScreenShades& shades = {});
   int drawCalls() const { return drawCalls_; }
   GlyphCache& glyphs() { return glyphs_; }
 
@@ -78,6 +91,7 @@ class UiRenderer {
   void useFlat(bool flat);
   void setClip(const UiRect& clip);
   void flush();
+  void setShade(const glm::vec4& fold);
   void drawText(const UiCommand& c);
 
   GlyphCache glyphs_;
@@ -89,7 +103,7 @@ class UiRenderer {
   bool flat_ = false;
   UiRect clip_;
   glm::ivec2 screen_{1};
-  GLint uScreen_ = -1, uFlatScreen_ = -1;
+  GLint uScreen_ = -1, uFlatScreen_ = -1, uShade_ = -1, uFlatShade_ = -1;
   int drawCalls_ = 0;
 };
 

@@ -453,6 +453,41 @@ TEST_F(Render, FarThingsFadeIntoTheFog) {
   EXPECT_GT(nearPx.r, 120) << "a near white box keeps its colour";
 }
 
+// With nothing in the way, the sky runs from the zenith through the horizon into the fog colour
+// below it, without a seam, however far up or down the camera looks.
+TEST_F(Render, TheSkyRunsSmoothlyFromAboveTheHorizonIntoTheFogBelow) {
+  FrameScene scene;
+  scene.skyZenith = {0.1f, 0.3f, 0.9f};
+  scene.skyHorizon = {1.0f, 0.9f, 0.6f};
+  scene.fogColour = {0.2f, 0.3f, 0.2f};
+  const glm::ivec3 fog(51, 76, 51);  // to within a step of rounding
+  const float pitches[] = {-50, -25, -12, 0, 20};  // degrees, looking down to looking up
+  for (float pitch : pitches) {
+    scene.camera.position = {0, 2, 0};
+    scene.camera.target = scene.camera.position + glm::vec3(0, std::tan(glm::radians(pitch)), 1);
+    const Image img = draw(scene);
+    for (int x : {0, kSize.x / 2, kSize.x - 1}) {
+      int seam = 0;
+      for (int y = 1; y < kSize.y; ++y) {
+        const glm::ivec3 d = glm::abs(px(img, x, y) - px(img, x, y - 1));
+        seam = std::max({seam, d.x, d.y, d.z});
+      }
+      EXPECT_LE(seam, 10) << "a step between rows, column " << x << ", pitch " << pitch;
+    }
+    // Well below the horizon it is the fog colour; near the horizon it is not yet.
+    glm::mat4 vp = Renderer::projMatrix(scene.camera, 16.0f / 9.0f) * Renderer::viewMatrix(scene.camera);
+    auto rowAt = [&](float elevation) {
+      glm::vec4 c = vp * glm::vec4(scene.camera.position + glm::vec3(0, std::tan(glm::radians(elevation)), 1), 1);
+      return static_cast<int>((0.5f - 0.5f * c.y / c.w) * kSize.y);
+    };
+    if (int y = rowAt(-25); y >= 0 && y < kSize.y) {
+      const glm::ivec3 d = glm::abs(px(img, kSize.x / 2, y) - fog);
+      EXPECT_LE(std::max({d.x, d.y, d.z}), 1) << "pitch " << pitch;
+    }
+    if (int y = rowAt(-4); y >= 0 && y < kSize.y) EXPECT_GT(px(img, kSize.x / 2, y).r, fog.r + 60) << "pitch " << pitch;
+  }
+}
+
 TEST_F(Render, TheHorseMovesItsLegsOnlyWhenMoving) {
   FrameScene scene;
   scene.camera.position = {6, 1.2f, 0.2f};
