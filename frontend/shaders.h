@@ -240,7 +240,7 @@ void main() {
 )";
 
 // UI: panels with rounded corners (a signed distance per pixel), glyphs from the atlas and
-// textured images, all in one vertex format so a frame's UI is one or a few draws.
+// textured images, all in one vertex format; a frame's UI is a few draws, one where the look changes.
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -275,22 +275,26 @@ flat in vec4 vColour;
 uniform sampler2D uTexture;
 uniform vec4 uShade;
 layout(location = 0) out vec4 oColour;
-// The software rasteriser runs both sides of a branch, so the modes are blended in instead: one
-// texture fetch, one rounded-corner distance.
+// One program for each look (FLAT, ROUND, GLYPH, or neither: an image), so a pixel pays only for
+// what its shape needs: the software rasteriser would run both sides of a branch.
 void main() {
 #ifdef FLAT
   // Square, untextured shapes: their colour is all there is.
   oColour = vColour;
 #else
   vec4 c = vColour;
-  vec4 t = texture(uTexture, vUv);
-  float glyph = step(0.5, vShape.w) * step(vShape.w, 1.5);
-  float image = step(1.5, vShape.w);
-  c.a *= mix(1.0, t.r, glyph);
-  c *= mix(vec4(1.0), t, image);
+#if defined(GLYPH)
+  // A glyph's coverage from the atlas; its quad has no corners to round.
+  c.a *= texture(uTexture, vUv).r;
+#else
+#ifndef ROUND
+  c *= texture(uTexture, vUv);
+#endif
+  // The rounded corners: a signed distance to the shape's outline.
   vec2 q = abs(vLocal) - vShape.xy + vShape.z;
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
   c.a *= vShape.z > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
+#endif
   oColour = vec4(c.rgb * uShade.a + uShade.rgb, c.a);
 #endif
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace hb::fe {
 
@@ -178,17 +179,21 @@ UiRenderer::~UiRenderer() { shutdown(); }
 
 bool UiRenderer::init(bool gles, std::string& error) {
   if (!glyphs_.init(error)) return false;
-  program_ = std::make_unique<GlProgram>();
-  if (!program_->build(gles, "ui", "", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-  uScreen_ = program_->uniform("uScreen");
-  uShade_ = program_->uniform("uShade");
-  flatProgram_ = std::make_unique<GlProgram>();
-  if (!flatProgram_->build(gles, "ui-flat", "#define FLAT\n", shaders::kUiVertex, shaders::kUiFragment, error))
-    return false;
-  uFlatScreen_ = flatProgram_->uniform("uScreen");
-  uFlatShade_ = flatProgram_->uniform("uShade");
-  glUseProgram(program_->id());
-  glUniform1i(program_->uniform("uTexture"), 0);
+  struct Variant {
+    const char* name;
+    const char* defines;
+  };
+  const Variant variants[] = {{"ui-flat", "#define FLAT\n"}, {"ui-round", "#define ROUND\n"}, {"ui-glyph", "#define GLYPH\n"}, {"ui-image", ""}};
+  static_assert(std::size(variants) == static_cast<size_t>(Look::Count));
+  for (size_t i = 0; i < programs_.size(); ++i) {
+    programs_[i] = std::make_unique<GlProgram>();
+    if (!programs_[i]->build(gles, variants[i].name, variants[i].defines, shaders::kUiVertex, shaders::kUiFragment, error))
+      return false;
+    uScreen_[i] = programs_[i]->uniform("uScreen");
+    uShade_[i] = programs_[i]->uniform("uShade");
+    glUseProgram(programs_[i]->id());
+    glUniform1i(programs_[i]->uniform("uTexture"), 0);
+  }
 
   glGenTextures(1, &atlasTex_);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
@@ -230,8 +235,7 @@ void UiRenderer::shutdown() {
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   vao_ = vbo_ = ibo_ = atlasTex_ = 0;
   indexQuads_ = 0;
-  program_.reset();
-  flatProgram_.reset();
+  for (auto& p : programs_) p.reset();
   glyphs_.shutdown();
 }
 
@@ -255,10 +259,10 @@ void UiRenderer::useTexture(GLuint tex) {
   boundTex_ = tex;
 }
 
-void UiRenderer::useFlat(bool flat) {
-  if (flat == flat_) return;
+void UiRenderer::useLook(Look look) {
+  if (look == look_) return;
   flush();
-  flat_ = flat;
+  look_ = look;
 }
 
 void UiRenderer::setClip(const UiRect& clip) {
@@ -304,7 +308,7 @@ void UiRenderer::flush() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data(),
                GL_STREAM_DRAW);
-  glUseProgram(flat_ ? flatProgram_->id() : program_->id());
+  glUseProgram(programs_[static_cast<size_t>(look_)]->id());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : atlasTex_);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
@@ -313,10 +317,10 @@ void UiRenderer::flush() {
 }
 
 void UiRenderer::setShade(const glm::vec4& fold) {
-  glUseProgram(flatProgram_->id());
-  glUniform4f(uFlatShade_, fold.r, fold.g, fold.b, fold.a);
-  glUseProgram(program_->id());
-  glUniform4f(uShade_, fold.r, fold.g, fold.b, fold.a);
+  for (size_t i = 0; i < programs_.size(); ++i) {
+    glUseProgram(programs_[i]->id());
+    glUniform4f(uShade_[i], fold.r, fold.g, fold.b, fold.a);
+  }
 }
 
 void UiRenderer::drawText(const UiCommand& c) {
@@ -324,12 +328,12 @@ void UiRenderer::drawText(const UiCommand& c) {
   if (layout.font < 0) return;
   if (c.kind == UiCommandKind::Caret) {
     UiRect r = caretRect(layout, c.caretIndex, c.pixelSize);
-    useFlat(true);
+    useLook(Look::Flat);
     quad({r.x, r.y}, {r.x + r.w, r.y + r.h}, {0, 0}, {0, 0}, {r.x, r.y}, glm::vec4(0.0f), c.colour);
     return;
   }
   useTexture(atlasTex_);
-  useFlat(false);
+  useLook(Look::Glyph);
   const float inv = 1.0f / static_cast<float>(GlyphCache::kAtlasSize);
   for (const TextLine& line : layout.lines) {
     for (size_t i = 0; i < line.count; ++i) {
@@ -356,7 +360,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
                       const ScreenShades& shades) {
   const int hiding = shades.hiding;
   drawCalls_ = 0;
-  if (!program_ || list.commands.empty()) return;
+  if (!programs_[0] || list.commands.empty()) return;
   screen_ = glm::max(screen, glm::ivec2(1));
   glViewport(0, 0, screen_.x, screen_.y);
   glDisable(GL_DEPTH_TEST);
@@ -364,13 +368,13 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(flatProgram_->id());
-  glUniform2f(uFlatScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
-  glUseProgram(program_->id());
-  glUniform2f(uScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+  for (size_t i = 0; i < programs_.size(); ++i) {
+    glUseProgram(programs_[i]->id());
+    glUniform2f(uScreen_[i], static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+  }
   setShade(shades.folded >= 0 ? shades.fold : glm::vec4(0, 0, 0, 1));
   boundTex_ = atlasTex_;
-  flat_ = false;
+  look_ = Look::Flat;
   clip_ = UiRect{};
   glDisable(GL_SCISSOR_TEST);
 
@@ -417,7 +421,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
           p0.y = r.y + r.h * (1.0f - fill);
           uv0.y = 1.0f - fill;
         }
-        useFlat(!tex && radius <= 0.0f);
+        useLook(tex ? Look::Image : radius > 0.0f ? Look::Round : Look::Flat);
         quad(p0, p1, uv0, uv1, centre, shape, c.colour);
         break;
       }

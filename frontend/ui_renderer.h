@@ -1,6 +1,6 @@
 #pragma once
 // Draws a UiDrawList in its order: panels, bars, images, text and carets, batched into as few
-// draws as the textures and clips allow (usually one).
+// draws as the textures, clips and looks (each with its own program) allow.
 #include "frontend/glyph_cache.h"
 #include "frontend/render_types.h"
 
@@ -84,26 +84,28 @@ class UiRenderer {
     glm::vec4 shape;
     uint8_t colour[4];
   };
+  // What a batch's pixels need: only a colour, a rounded outline, a glyph's coverage, or an image
+  // (with or without rounded corners). Each has its own program.
+  enum class Look : uint8_t { Flat, Round, Glyph, Image, Count };
   void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
             glm::vec4 colour);
   void useTexture(GLuint tex);
-  // Square, untextured shapes go through a program that only writes their colour.
-  void useFlat(bool flat);
+  void useLook(Look look);
   void setClip(const UiRect& clip);
   void flush();
   void setShade(const glm::vec4& fold);
   void drawText(const UiCommand& c);
 
   GlyphCache glyphs_;
-  std::unique_ptr<GlProgram> program_, flatProgram_;
+  std::array<std::unique_ptr<GlProgram>, static_cast<size_t>(Look::Count)> programs_;
+  std::array<GLint, static_cast<size_t>(Look::Count)> uScreen_{}, uShade_{};
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
   size_t indexQuads_ = 0;
   std::vector<UiVertex> verts_;
   GLuint boundTex_ = 0;
-  bool flat_ = false;
+  Look look_ = Look::Flat;
   UiRect clip_;
   glm::ivec2 screen_{1};
-  GLint uScreen_ = -1, uFlatScreen_ = -1, uShade_ = -1, uFlatShade_ = -1;
   int drawCalls_ = 0;
 };
 

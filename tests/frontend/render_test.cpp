@@ -484,7 +484,9 @@ TEST_F(Render, TheSkyRunsSmoothlyFromAboveTheHorizonIntoTheFogBelow) {
       const glm::ivec3 d = glm::abs(px(img, kSize.x / 2, y) - fog);
       EXPECT_LE(std::max({d.x, d.y, d.z}), 1) << "pitch " << pitch;
     }
-    if (int y = rowAt(-4); y >= 0 && y < kSize.y) EXPECT_GT(px(img, kSize.x / 2, y).r, fog.r + 60) << "pitch " << pitch;
+    if (int y = rowAt(-4); y >= 0 && y < kSize.y) {
+      EXPECT_GT(px(img, kSize.x / 2, y).r, fog.r + 60) << "pitch " << pitch;
+    }
   }
 }
 
