@@ -60,6 +60,52 @@ GLuint makeTexture(const Image& img, bool mipmaps, bool repeat) {
   return tex;
 }
 
+constexpr int kTextureSize = 64;  // the generated textures' side, in texels
+
+// How many window rows, from the bottom, see a level textured plane (the unit plane under `model`,
+// its texture repeated uvScale times across it) only where the rasteriser would sample the
+// texture's base level: where a pixel spans less than 2^0.4 texels, short of the half level at
+// which the next one takes over. forward, right and up are the camera's, right and up scaled by
+// the half-angle tangents. Planes that are not level, a camera that rolls or is below the plane: 0.
+int baseLevelRowsOf(const glm::mat4& model, glm::vec2 uvScale, glm::vec3 eye, glm::vec3 forward, glm::vec3 right,
+                    glm::vec3 up, glm::ivec2 size) {
+  const glm::vec3 ax(model[0]), ay(model[1]), az(model[2]);
+  const float lenY = glm::length(ay);
+  if (lenY <= 0.0f || std::abs(ax.y) > 1e-4f * glm::length(ax) || std::abs(az.y) > 1e-4f * glm::length(az) ||
+      ay.y < 0.9999f * lenY || std::abs(right.y) > 1e-4f * glm::length(right))
+    return 0;
+  const float above = eye.y - model[3].y;
+  if (above <= 0.0f) return 0;
+  // Texels along the plane's two axes per metre moved in the world.
+  const glm::vec3 perMetreU = ax * (static_cast<float>(kTextureSize) * std::abs(uvScale.x) / glm::dot(ax, ax));
+  const glm::vec3 perMetreV = az * (static_cast<float>(kTextureSize) * std::abs(uvScale.y) / glm::dot(az, az));
+  auto texels = [&](glm::vec3 v) { return glm::length(glm::vec2(glm::dot(v, perMetreU), glm::dot(v, perMetreV))); };
+  const float pixelX = 2.0f / static_cast<float>(size.x), pixelY = 2.0f / static_cast<float>(size.y);
+  constexpr float kMostTexels = 1.3195f;  // 2^0.4
+  // Whether every pixel of a row stays under that: the screen's edges see the ground farthest.
+  auto sharp = [&](int row) {
+    const float y = (static_cast<float>(row) + 0.5f) * pixelY - 1.0f;
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+      const glm::vec3 d = forward + x * right + y * up;
+      if (d.y >= -1e-6f) return false;  // the row reaches the horizon
+      // The point the pixel sees, P = eye + above * d / -d.y, and how it moves a pixel across and up.
+      const float k = above / (d.y * d.y);
+      const glm::vec3 across = (d * right.y - right * d.y) * (k * pixelX);
+      const glm::vec3 upward = (d * up.y - up * d.y) * (k * pixelY);
+      if (std::max(texels(across), texels(upward)) >= kMostTexels) return false;
+    }
+    return true;
+  };
+  // From the bottom the ground lies ever farther up the screen: the first row that is not sharp ends it.
+  if (!sharp(0)) return 0;
+  int lo = 0, hi = size.y;  // sharp(lo), and hi is past the last sharp row
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (sharp(mid) ? lo : hi) = mid;
+  }
+  return hi;
+}
+
 constexpr GLuint kInstanceFirstLocation = 5;
 constexpr GLuint kInstanceAttributes = 5;  // three model rows, colour, extra
 // The sky shader's grid (its kCols and kRows): cells of two triangles, row by row from the bottom.
@@ -153,6 +199,7 @@ bool Renderer::init(bool gles, std::string& error) {
   // Meshes and textures wait for the first frame that draws them.
   builtinMade_.fill(false);
   textures_.assign(static_cast<size_t>(TextureKind::Count), 0);
+  baseLevels_.assign(static_cast<size_t>(TextureKind::Count), 0);
   particleTex_ = makeTexture(makeParticleShapes(32), false, false);
 
   glGenVertexArrays(1, &particleVao_);
@@ -202,6 +249,7 @@ void Renderer::shutdown() {
     for (GpuMesh& m : far_) m = GpuMesh{};
     custom_.clear();
     textures_.clear();
+    baseLevels_.clear();
     particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = boneTexture_ = 0;
   }
   for (GpuMesh& m : builtin_) release(m);
@@ -212,6 +260,9 @@ void Renderer::shutdown() {
   for (GLuint t : textures_)
     if (t) glDeleteTextures(1, &t);
   textures_.clear();
+  for (GLuint t : baseLevels_)
+    if (t) glDeleteTextures(1, &t);
+  baseLevels_.clear();
   instanceCapacity_ = 0;
   if (particleTex_) glDeleteTextures(1, &particleTex_);
   if (boneTexture_) glDeleteTextures(1, &boneTexture_);
@@ -288,8 +339,16 @@ void Renderer::makeBuiltin(MeshKind kind) {
 GLuint Renderer::textureFor(uint16_t kind) {
   if (kind == 0 || kind >= textures_.size()) return 0;
   GLuint& tex = textures_[kind];
-  if (!tex) tex = makeTexture(fe::makeTexture(static_cast<TextureKind>(kind), 64), true, true);
+  if (!tex) {
+    const Image img = fe::makeTexture(static_cast<TextureKind>(kind), kTextureSize);
+    tex = makeTexture(img, true, true);
+    baseLevels_[kind] = makeTexture(img, false, true);
+  }
   return tex;
+}
+
+GLuint Renderer::baseLevelTextureFor(uint16_t kind) {
+  return kind < baseLevels_.size() && textureFor(kind) ? baseLevels_[kind] : 0;
 }
 
 void Renderer::release(GpuMesh& gpu) {
@@ -378,7 +437,8 @@ const GlProgram& Renderer::meshProgram(Pass pass) const {
 }
 
 void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
-                           const FrameScene& scene, const glm::vec4& fold, std::array<bool, 3>& uniformsSet) {
+                           const FrameScene& scene, const glm::vec4& fold, glm::ivec2 size,
+                           std::array<bool, 3>& uniformsSet) {
   const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
                                                                                  : glm::vec3(0, -1, 0));
   const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
@@ -421,8 +481,20 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
       }
       glBindVertexArray(b.mesh->vao);
       bindInstances(b.offset);
-      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instances.size()));
+      const auto count = static_cast<GLsizei>(b.instances.size());
+      if (b.baseLevelRows > 0) {
+        // The rows near the bottom with the base level alone, the rest as they are.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, size.x, b.baseLevelRows);
+        glBindTexture(GL_TEXTURE_2D, b.baseLevelTexture);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.drawCalls;
+        glScissor(0, b.baseLevelRows, size.x, size.y - b.baseLevelRows);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+      }
+      if (b.baseLevelRows < size.y)
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+      if (b.baseLevelRows > 0) glDisable(GL_SCISSOR_TEST);
       ++stats_.drawCalls;
       stats_.instances += static_cast<int>(b.instances.size());
       stats_.triangles += static_cast<long>(b.mesh->indexCount / 3) * static_cast<long>(b.instances.size());
@@ -445,7 +517,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   // Under an opaque shade (the fade from black) nothing of the world shows. The first frame under it
   // is drawn whole all the same, so the driver readies what the world needs while nobody sees it;
   // the next ones go into a one-pixel viewport, which costs the rasteriser next to nothing.
-  if (hidden && wasHidden_) glViewport(0, 0, 1, 1);
+  const bool tinyViewport = hidden && wasHidden_;
+  if (tinyViewport) glViewport(0, 0, 1, 1);
   wasHidden_ = hidden;
 
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
@@ -453,6 +526,11 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   const glm::mat4 proj = projMatrix(scene.camera, aspect);
   const glm::mat4 viewProj = proj * view;
   const glm::mat4 invView = glm::inverse(view);
+  // The camera's axes, right and up scaled by the half-angle tangents: the sky's and the ground's.
+  const glm::vec3 eye(invView[3]);
+  const glm::vec3 fwd = -glm::vec3(invView[2]);
+  const glm::vec3 right = glm::vec3(invView[0]) / std::max(std::abs(proj[0][0]), 1e-6f);
+  const glm::vec3 up = glm::vec3(invView[1]) / std::max(std::abs(proj[1][1]), 1e-6f);
 
   // Sort the items into one bucket per mesh, texture and blending.
   for (Bucket& b : buckets_) b.instances.clear();
@@ -535,6 +613,14 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
       }
     }
     const glm::vec4 extra = pass == Pass::Textured ? glm::vec4(item.uvScale, item.uvOffset) : skin;
+    {
+      Bucket& b = buckets_[lastBucket];
+      const int rows = pass == Pass::Textured && item.mesh == MeshKind::Plane && !tinyViewport
+                           ? baseLevelRowsOf(item.model, item.uvScale, eye, fwd, right, up, size)
+                           : 0;
+      b.baseLevelRows = b.instances.empty() ? rows : std::min(b.baseLevelRows, rows);
+      if (rows > 0) b.baseLevelTexture = baseLevelTextureFor(item.texture);
+    }
     buckets_[lastBucket].instances.push_back(
         {{glm::row(item.model, 0), glm::row(item.model, 1), glm::row(item.model, 2)}, item.colour, extra});
 
@@ -587,16 +673,13 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   std::array<bool, 3> uniformsSet{};
-  drawBuckets(false, viewProj, view, scene, fold, uniformsSet);
+  drawBuckets(false, viewProj, view, scene, fold, size, uniformsSet);
 
   // Sky where nothing was drawn.
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glUseProgram(sky_->id());
-  glm::vec3 fwd = -glm::vec3(invView[2]);
-  glm::vec3 right = glm::vec3(invView[0]) / std::max(std::abs(proj[0][0]), 1e-6f);
-  glm::vec3 up = glm::vec3(invView[1]) / std::max(std::abs(proj[1][1]), 1e-6f);
   glUniform3fv(sky_->uniform("uForward"), 1, glm::value_ptr(fwd));
   glUniform3fv(sky_->uniform("uRight"), 1, glm::value_ptr(right));
   glUniform3fv(sky_->uniform("uUp"), 1, glm::value_ptr(up));
@@ -632,7 +715,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   }
 
   glEnable(GL_CULL_FACE);
-  drawBuckets(true, viewProj, view, scene, fold, uniformsSet);
+  drawBuckets(true, viewProj, view, scene, fold, size, uniformsSet);
   glDisable(GL_CULL_FACE);
 
   // Particles.

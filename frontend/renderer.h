@@ -100,6 +100,11 @@ class Renderer {
     MeshKind kind = MeshKind::Box;
     bool transparent = false;
     bool ground = false;  // planes and terrain: drawn after what stands on them
+    // Level textured planes: the window rows, from the bottom, where every instance samples its
+    // texture's base level anyway. Those rows are drawn with the base level alone, which spares
+    // the rasteriser the choice of a level at every pixel; the rest with the mipmapped texture.
+    int baseLevelRows = 0;
+    GLuint baseLevelTexture = 0;
     std::vector<Instance> instances;
     size_t offset = 0;  // into the frame's instance buffer, in instances
   };
@@ -115,10 +120,11 @@ class Renderer {
   // them, so a scene pays (in time and memory) only for what it shows.
   void makeBuiltin(MeshKind kind);
   GLuint textureFor(uint16_t kind);
+  GLuint baseLevelTextureFor(uint16_t kind);
   const GpuMesh* meshFor(const DrawItem& item);
   const GpuMesh* farMeshFor(MeshKind kind) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
-                   const glm::vec4& fold, std::array<bool, 3>& uniformsSet);
+                   const glm::vec4& fold, glm::ivec2 size, std::array<bool, 3>& uniformsSet);
   void bindInstances(size_t offset);
   const GlProgram& meshProgram(Pass pass) const;
   void uploadInstances();
@@ -131,6 +137,7 @@ class Renderer {
   std::unordered_map<uint32_t, GpuMesh> custom_;
   uint32_t nextMeshId_ = 1;
   std::vector<GLuint> textures_;  // by TextureKind; [0] and the ones not made yet = 0
+  std::vector<GLuint> baseLevels_;  // the same textures' base levels alone, without mipmaps
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
   std::unique_ptr<GlProgram> plain_, textured_, skinned_, sky_, blob_, particle_;

@@ -490,6 +490,44 @@ TEST_F(Render, TheSkyRunsSmoothlyFromAboveTheHorizonIntoTheFogBelow) {
   }
 }
 
+// Level ground looks the same as ground tilted by a hair (which the texture's levels are chosen for
+// pixel by pixel): sharp near the camera, smooth without glitter far off, no seam between.
+TEST_F(Render, LevelTexturedGroundLooksAsTheTextureLevelsChosenPixelByPixel) {
+  struct Case {
+    glm::vec3 eye;
+    glm::vec3 target;
+    glm::vec2 uvScale;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{0, 1.6f, -12}, {0, 0.4f, 8}, {8, 8}, "low, looking along the ground"},
+      {{3, 6, -14}, {0, 0, 4}, {8, 8}, "higher, looking down"},
+      {{0, 0.8f, -15}, {2, 0.6f, 10}, {24, 4}, "stretched texture, turned"},
+  };
+  for (const Case& c : cases) {
+    FrameScene scene;
+    scene.camera.position = c.eye;
+    scene.camera.target = c.target;
+    DrawItem ground;
+    ground.mesh = MeshKind::Plane;
+    ground.colour = {0.7f, 0.8f, 0.6f, 1};
+    ground.texture = static_cast<uint16_t>(TextureKind::Grass);
+    ground.uvScale = c.uvScale;
+    ground.model = glm::rotate(at({0, 0, 0}, {60, 1, 60}), glm::radians(20.0f), glm::vec3(0, 1, 0));
+    scene.items = {ground};
+    const Image level = draw(scene);
+    scene.items[0].model = glm::rotate(ground.model, glm::radians(0.02f), glm::vec3(1, 0, 0));
+    const Image tilted = draw(scene);
+    int off = 0;
+    for (size_t i = 0; i < level.rgba.size(); i += 4) {
+      int d = 0;
+      for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(level.rgba[i + ch] - tilted.rgba[i + ch]));
+      off += d > 6 ? 1 : 0;
+    }
+    EXPECT_LT(off, kSize.x * kSize.y / 1000) << c.what << ": pixels unlike the tilted ground's";
+  }
+}
+
 TEST_F(Render, TheHorseMovesItsLegsOnlyWhenMoving) {
   FrameScene scene;
   scene.camera.position = {6, 1.2f, 0.2f};
