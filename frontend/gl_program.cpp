@@ -1,5 +1,7 @@
 #include "frontend/gl_program.h"
 
+#include "platform/core/log.h"
+
 #include <SDL2/SDL.h>
 #include <fmt/core.h>
 
@@ -42,11 +44,40 @@ GlProgram::~GlProgram() { destroy(); }
 void GlProgram::destroy() {
   if (id_ && glContextCurrent()) glDeleteProgram(id_);
   id_ = 0;
+  defined_ = failed_ = false;
+  sources_ = Sources{};
+}
+
+void GlProgram::define(bool gles, std::string_view name, std::string_view defines, std::string_view vertex,
+                       std::string_view fragment, std::function<void(const GlProgram&)> setUp) {
+  destroy();
+  sources_ = Sources{gles, std::string(name), std::string(defines), std::string(vertex), std::string(fragment),
+                     std::move(setUp)};
+  defined_ = true;
+}
+
+bool GlProgram::use() {
+  if (!id_ && defined_ && !failed_) {
+    Sources s = std::move(sources_);
+    std::string error;
+    if (!build(s.gles, s.name, s.defines, s.vertex, s.fragment, error)) {
+      failed_ = true;
+      log::error("render", "cannot build the {} program, so nothing is drawn with it: {}", s.name, error);
+      return false;
+    }
+    glUseProgram(id_);
+    if (s.setUp) s.setUp(*this);
+    return true;
+  }
+  if (!id_) return false;
+  glUseProgram(id_);
+  return true;
 }
 
 bool GlProgram::build(bool gles, std::string_view name, std::string_view defines, std::string_view vertex,
                       std::string_view fragment, std::string& error) {
-  destroy();
+  if (id_ && glContextCurrent()) glDeleteProgram(id_);
+  id_ = 0;
   std::string head = glslPrelude(gles) + std::string(defines);
   GLuint vs = compile(GL_VERTEX_SHADER, head + std::string(vertex), name, error);
   if (!vs) return false;
@@ -69,7 +100,8 @@ bool GlProgram::build(bool gles, std::string_view name, std::string_view defines
     std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1), '\0');
     glGetProgramInfoLog(id_, len, nullptr, log.data());
     error = fmt::format("{} program: {}", name, log.data());
-    destroy();
+    glDeleteProgram(id_);
+    id_ = 0;
     return false;
   }
   return true;

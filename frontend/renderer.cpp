@@ -165,28 +165,33 @@ bool Renderer::init(bool gles, std::string& error) {
   sky_ = std::make_unique<GlProgram>();
   blob_ = std::make_unique<GlProgram>();
   particle_ = std::make_unique<GlProgram>();
-  if (!plain_->build(gles, "mesh", "", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-      !textured_->build(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
-                        error) ||
-      !skinned_->build(gles, "skinned", "#define SKIN\n", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-      !sky_->build(gles, "sky", "", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-      !blob_->build(gles, "blob", "", shaders::kBlobVertex, shaders::kBlobFragment, error) ||
-      !particle_->build(gles, "particle", "", shaders::kParticleVertex, shaders::kParticleFragment, error)) {
-    shutdown();
-    return false;
-  }
-  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
-    const GlProgram& prog = meshProgram(pass);
-    MeshUniforms& u = meshUniforms_[static_cast<size_t>(pass)];
-    u.viewProj = prog.uniform("uViewProj");
-    u.viewDepth = prog.uniform("uViewDepth");
-    u.toSun = prog.uniform("uToSun");
-    u.sunColour = prog.uniform("uSunColour");
-    u.ambient = prog.uniform("uAmbient");
-    u.fogColour = prog.uniform("uFogColour");
-    u.fog = prog.uniform("uFog");
-    u.shade = prog.uniform("uShade");
-  }
+  // Each program is built the first frame that draws with it: a scene pays only for what it shows.
+  auto meshSetUp = [this](Pass pass) {
+    return [this, pass](const GlProgram& prog) {
+      MeshUniforms& u = meshUniforms_[static_cast<size_t>(pass)];
+      u.viewProj = prog.uniform("uViewProj");
+      u.viewDepth = prog.uniform("uViewDepth");
+      u.toSun = prog.uniform("uToSun");
+      u.sunColour = prog.uniform("uSunColour");
+      u.ambient = prog.uniform("uAmbient");
+      u.fogColour = prog.uniform("uFogColour");
+      u.fog = prog.uniform("uFog");
+      u.shade = prog.uniform("uShade");
+      if (pass == Pass::Textured) glUniform1i(prog.uniform("uTexture"), 0);
+      if (pass == Pass::Skinned) glUniform1i(prog.uniform("uBones"), 1);
+    };
+  };
+  plain_->define(gles, "mesh", "", shaders::kMeshVertex, shaders::kMeshFragment, meshSetUp(Pass::Plain));
+  textured_->define(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
+                    meshSetUp(Pass::Textured));
+  skinned_->define(gles, "skinned", "#define SKIN\n", shaders::kMeshVertex, shaders::kMeshFragment,
+                   meshSetUp(Pass::Skinned));
+  sky_->define(gles, "sky", "", shaders::kSkyVertex, shaders::kSkyFragment);
+  blob_->define(gles, "blob", "", shaders::kBlobVertex, shaders::kBlobFragment);
+  particle_->define(gles, "particle", "", shaders::kParticleVertex, shaders::kParticleFragment, [](const GlProgram& prog) {
+    glUniform1i(prog.uniform("uTexture"), 0);
+    glUniform1f(prog.uniform("uShapes"), static_cast<float>(kParticleShapes));
+  });
   ui_ = std::make_unique<UiRenderer>();
   if (!ui_->init(gles, error)) {
     shutdown();
@@ -213,20 +218,12 @@ bool Renderer::init(bool gles, std::string& error) {
   }
   glBindVertexArray(0);
 
-  glUseProgram(skinned_->id());
-  glUniform1i(skinned_->uniform("uBones"), 1);
   glGenTextures(1, &boneTexture_);
   glBindTexture(GL_TEXTURE_2D, boneTexture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glUseProgram(textured_->id());
-  glUniform1i(textured_->uniform("uTexture"), 0);
-  glUseProgram(particle_->id());
-  glUniform1i(particle_->uniform("uTexture"), 0);
-  glUniform1f(particle_->uniform("uShapes"), static_cast<float>(kParticleShapes));
-  glUseProgram(0);
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -427,7 +424,7 @@ void Renderer::uploadInstances() {
                     frameInstances_.data());
 }
 
-const GlProgram& Renderer::meshProgram(Pass pass) const {
+GlProgram& Renderer::meshProgram(Pass pass) {
   switch (pass) {
     case Pass::Plain: return *plain_;
     case Pass::Textured: return *textured_;
@@ -448,13 +445,13 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
   for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
-    const GlProgram& prog = meshProgram(pass);
+    GlProgram& prog = meshProgram(pass);
     bool programSet = false;
     for (const Bucket& b : buckets_) {
       if (b.pass != pass || b.transparent != transparent || b.instances.empty()) continue;
       if (!transparent && b.ground != (round == 1)) continue;
       if (!programSet) {
-        glUseProgram(prog.id());
+        if (!prog.use()) break;
         // A program keeps its uniforms: they are set once a frame.
         if (!uniformsSet[static_cast<size_t>(pass)]) {
           const MeshUniforms& u = meshUniforms_[static_cast<size_t>(pass)];
@@ -679,29 +676,29 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  glUseProgram(sky_->id());
-  glUniform3fv(sky_->uniform("uForward"), 1, glm::value_ptr(fwd));
-  glUniform3fv(sky_->uniform("uRight"), 1, glm::value_ptr(right));
-  glUniform3fv(sky_->uniform("uUp"), 1, glm::value_ptr(up));
-  glUniform3fv(sky_->uniform("uZenith"), 1, glm::value_ptr(scene.skyZenith));
-  glUniform3fv(sky_->uniform("uHorizon"), 1, glm::value_ptr(scene.skyHorizon));
-  glUniform3fv(sky_->uniform("uBelow"), 1, glm::value_ptr(scene.fogColour));
-  // The horizon on the screen's middle column: where forward + y * up is level.
-  const float horizonY = std::abs(up.y) > 1e-6f ? std::clamp(-fwd.y / up.y, -1.0f, 1.0f) : (fwd.y > 0.0f ? -1.0f : 1.0f);
-  glUniform1f(sky_->uniform("uHorizonY"), horizonY);
-  glUniform4fv(sky_->uniform("uShade"), 1, glm::value_ptr(fold));
-  glBindVertexArray(emptyVao_);
-  const GLsizei skipped = skyRowsInFog(fwd, right, up, horizonY) * kSkyCols * 6;
-  glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
-  ++stats_.drawCalls;
+  if (sky_->use()) {
+    glUniform3fv(sky_->uniform("uForward"), 1, glm::value_ptr(fwd));
+    glUniform3fv(sky_->uniform("uRight"), 1, glm::value_ptr(right));
+    glUniform3fv(sky_->uniform("uUp"), 1, glm::value_ptr(up));
+    glUniform3fv(sky_->uniform("uZenith"), 1, glm::value_ptr(scene.skyZenith));
+    glUniform3fv(sky_->uniform("uHorizon"), 1, glm::value_ptr(scene.skyHorizon));
+    glUniform3fv(sky_->uniform("uBelow"), 1, glm::value_ptr(scene.fogColour));
+    // The horizon on the screen's middle column: where forward + y * up is level.
+    const float horizonY = std::abs(up.y) > 1e-6f ? std::clamp(-fwd.y / up.y, -1.0f, 1.0f) : (fwd.y > 0.0f ? -1.0f : 1.0f);
+    glUniform1f(sky_->uniform("uHorizonY"), horizonY);
+    glUniform4fv(sky_->uniform("uShade"), 1, glm::value_ptr(fold));
+    glBindVertexArray(emptyVao_);
+    const GLsizei skipped = skyRowsInFog(fwd, right, up, horizonY) * kSkyCols * 6;
+    glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
+    ++stats_.drawCalls;
+  }
   glDepthFunc(GL_LESS);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  if (!blobs.empty()) {
+  if (!blobs.empty() && blob_->use()) {
     if (!builtinMade_[static_cast<size_t>(MeshKind::Plane)]) makeBuiltin(MeshKind::Plane);
     const GpuMesh& plane = builtin_[static_cast<size_t>(MeshKind::Plane)];
-    glUseProgram(blob_->id());
     glUniformMatrix4fv(blob_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform4fv(blob_->uniform("uShade"), 1, glm::value_ptr(fold));
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -721,7 +718,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   // Particles.
   particles_.update(scene.emitters, dt);
   const auto& ps = particles_.particles();
-  if (!ps.empty()) {
+  if (!ps.empty() && particle_->use()) {
     particleInstances_.clear();
     particleInstances_.reserve(ps.size());
     for (const Particle& p : ps) {
@@ -733,7 +730,6 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleInstances_.size() * sizeof(ParticleInstance)),
                  particleInstances_.data(), GL_STREAM_DRAW);
-    glUseProgram(particle_->id());
     glUniformMatrix4fv(particle_->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(particle_->uniform("uRight"), 1, glm::value_ptr(glm::vec3(invView[0])));
     glUniform3fv(particle_->uniform("uUp"), 1, glm::value_ptr(glm::vec3(invView[1])));

@@ -126,7 +126,7 @@ class Renderer {
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
                    const glm::vec4& fold, glm::ivec2 size, std::array<bool, 3>& uniformsSet);
   void bindInstances(size_t offset);
-  const GlProgram& meshProgram(Pass pass) const;
+  GlProgram& meshProgram(Pass pass);
   void uploadInstances();
 
   bool ready_ = false;

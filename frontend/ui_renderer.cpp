@@ -185,14 +185,15 @@ bool UiRenderer::init(bool gles, std::string& error) {
   };
   const Variant variants[] = {{"ui-flat", "#define FLAT\n"}, {"ui-round", "#define ROUND\n"}, {"ui-glyph", "#define GLYPH\n"}, {"ui-image", ""}};
   static_assert(std::size(variants) == static_cast<size_t>(Look::Count));
+  // Each is built the first time a frame draws with it, as the scene's are.
   for (size_t i = 0; i < programs_.size(); ++i) {
     programs_[i] = std::make_unique<GlProgram>();
-    if (!programs_[i]->build(gles, variants[i].name, variants[i].defines, shaders::kUiVertex, shaders::kUiFragment, error))
-      return false;
-    uScreen_[i] = programs_[i]->uniform("uScreen");
-    uShade_[i] = programs_[i]->uniform("uShade");
-    glUseProgram(programs_[i]->id());
-    glUniform1i(programs_[i]->uniform("uTexture"), 0);
+    programs_[i]->define(gles, variants[i].name, variants[i].defines, shaders::kUiVertex, shaders::kUiFragment,
+                         [this, i](const GlProgram& p) {
+                           uScreen_[i] = p.uniform("uScreen");
+                           uShade_[i] = p.uniform("uShade");
+                           glUniform1i(p.uniform("uTexture"), 0);
+                         });
   }
 
   glGenTextures(1, &atlasTex_);
@@ -308,7 +309,17 @@ void UiRenderer::flush() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data(),
                GL_STREAM_DRAW);
-  glUseProgram(programs_[static_cast<size_t>(look_)]->id());
+  const auto look = static_cast<size_t>(look_);
+  if (!programs_[look]->use()) {
+    verts_.clear();
+    return;
+  }
+  // The screen's size and the shade are set in a program the first time it draws after they change.
+  if (!current_[look]) {
+    glUniform2f(uScreen_[look], static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+    glUniform4f(uShade_[look], shade_.r, shade_.g, shade_.b, shade_.a);
+    current_[look] = true;
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : atlasTex_);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
@@ -317,10 +328,8 @@ void UiRenderer::flush() {
 }
 
 void UiRenderer::setShade(const glm::vec4& fold) {
-  for (size_t i = 0; i < programs_.size(); ++i) {
-    glUseProgram(programs_[i]->id());
-    glUniform4f(uShade_[i], fold.r, fold.g, fold.b, fold.a);
-  }
+  shade_ = fold;
+  current_.fill(false);
 }
 
 void UiRenderer::drawText(const UiCommand& c) {
@@ -368,10 +377,6 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (size_t i = 0; i < programs_.size(); ++i) {
-    glUseProgram(programs_[i]->id());
-    glUniform2f(uScreen_[i], static_cast<float>(screen_.x), static_cast<float>(screen_.y));
-  }
   setShade(shades.folded >= 0 ? shades.fold : glm::vec4(0, 0, 0, 1));
   boundTex_ = atlasTex_;
   look_ = Look::Flat;

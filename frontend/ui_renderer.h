@@ -106,6 +106,8 @@ class UiRenderer {
   Look look_ = Look::Flat;
   UiRect clip_;
   glm::ivec2 screen_{1};
+  glm::vec4 shade_{0, 0, 0, 1};
+  std::array<bool, static_cast<size_t>(Look::Count)> current_{};  // screen and shade set in each program
   int drawCalls_ = 0;
 };
 

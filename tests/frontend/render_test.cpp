@@ -1,10 +1,12 @@
 // Offscreen rendering (SDL's offscreen driver: EGL on Mesa's software rasteriser, no display).
 // The pictures are checked the way a player would see them: something is drawn, text is where
 // its rect says, a bar is filled as far as it says.
+#include "frontend/gl_program.h"
 #include "frontend/renderer.h"
 #include "frontend/screenshot.h"
 #include "frontend/ui_renderer.h"
 #include "frontend/window.h"
+#include "platform/core/log.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -763,6 +765,42 @@ TEST(RenderLifetime, ClosingTheWindowFirstIsSafe) {
   gl->renderer.shutdown();
   EXPECT_FALSE(gl->renderer.ready());
   EXPECT_EQ(gl->renderer.addMesh(makeBox()), 0u) << "no renderer, no meshes";
+}
+
+// A program is built the first time it is used, its set-up run once with it current; a broken one
+// says so in the log once and is never drawn with.
+TEST(RenderLifetime, AProgramIsBuiltWhenFirstUsedAndABrokenOneSaysSoOnce) {
+  std::unique_ptr<Gl> gl = openGl(false);
+  if (!gl->why.empty()) GTEST_SKIP() << gl->why;
+  const bool gles = gl->window.gles();
+  const char* vertex = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+  const char* fragment = "uniform vec4 uColour;\nout vec4 colour;\nvoid main() { colour = uColour; }\n";
+  std::vector<std::string> errors;
+  log::sink().capture = [&](log::Level level, std::string_view line) {
+    if (level == log::Level::Error) errors.emplace_back(line);
+  };
+
+  GlProgram fill;
+  int setUps = 0;
+  fill.define(gles, "fill", "", vertex, fragment, [&](const GlProgram& p) {
+    ++setUps;
+    glUniform4f(p.uniform("uColour"), 0.25f, 0.5f, 0.75f, 1.0f);
+  });
+  EXPECT_FALSE(fill.built()) << "nothing is built before it is used";
+  ASSERT_TRUE(fill.use());
+  ASSERT_TRUE(fill.use());
+  EXPECT_EQ(setUps, 1);
+  GLfloat colour[4] = {};
+  glGetUniformfv(fill.id(), fill.uniform("uColour"), colour);
+  EXPECT_EQ(colour[1], 0.5f) << "the set-up ran on its own program";
+
+  GlProgram broken;
+  broken.define(gles, "broken", "", vertex, "void main() { colour = nothing; }\n");
+  EXPECT_FALSE(broken.use());
+  EXPECT_FALSE(broken.use());
+  log::sink().capture = nullptr;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("broken"), std::string::npos) << errors[0];
 }
 
 // Meshes and textures are made the first frame that draws them: that frame already shows them
