@@ -172,11 +172,8 @@ int GlyphCache::kerning(int font, uint32_t previous, uint32_t codepoint) {
 
 void GlyphCache::resetAtlas() {
   rasters_.clear();
-  std::fill(atlas_.begin(), atlas_.end(), 0);
   penX_ = penY_ = 1;
   rowH_ = 0;
-  dirtyMin_ = 0;
-  dirtyMax_ = kAtlasSize - 1;
   ++resets_;
 }
 
@@ -230,11 +227,15 @@ const GlyphCache::Raster* GlyphCache::raster(int font, uint32_t codepoint) {
           // The surface's pen origin sits right of x = 0 when the glyph overhangs to the left.
           r.dx = x0 - std::max(0, -m.minX);
           r.dy = y0;
+          // The packing leaves room for the gap: x + w and y + h are inside the atlas.
+          Upload& up = uploads_.emplace_back();
+          up.x = r.x;
+          up.y = r.y;
+          up.w = r.w + 1;
+          up.h = r.h + 1;
+          up.pixels.assign(static_cast<size_t>(up.w) * up.h, 0);
           for (int y = 0; y < r.h; ++y)
-            for (int x = 0; x < r.w; ++x)
-              atlas_[static_cast<size_t>(r.y + y) * kAtlasSize + r.x + x] = alpha(x0 + x, y0 + y);
-          dirtyMin_ = std::min(dirtyMin_, r.y);
-          dirtyMax_ = std::max(dirtyMax_, r.y + r.h - 1);
+            for (int x = 0; x < r.w; ++x) up.pixels[static_cast<size_t>(y) * up.w + x] = alpha(x0 + x, y0 + y);
           penX_ += r.w + 1;
           rowH_ = std::max(rowH_, r.h);
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -59,15 +60,16 @@ class GlyphCache {
   const Raster* raster(int font, uint32_t codepoint);
   void resetAtlas();
 
-  // The atlas pixels (one byte of coverage each) and the rows changed since the last upload.
-  const std::vector<uint8_t>& atlas() const { return atlas_; }
-  bool dirty() const { return dirtyMax_ >= dirtyMin_; }
-  int dirtyMinRow() const { return dirtyMin_; }
-  int dirtyMaxRow() const { return dirtyMax_; }
-  void markUploaded() {
-    dirtyMin_ = kAtlasSize;
-    dirtyMax_ = -1;
-  }
+  // A glyph rendered since the last takeUploads(), for the atlas texture: its place and its
+  // coverage (one byte a pixel), with the one-pixel gap right of and below it cleared, so a
+  // glyph drawn where an older one was before the atlas started afresh shows nothing of it. The
+  // cache keeps no copy of the atlas: the texture is the only one.
+  struct Upload {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint8_t> pixels;  // w * h, rows top to bottom
+  };
+  bool dirty() const { return !uploads_.empty(); }
+  std::vector<Upload> takeUploads() { return std::exchange(uploads_, {}); }
   int atlasResets() const { return resets_; }
 
  private:
@@ -85,9 +87,8 @@ class GlyphCache {
   std::unordered_map<uint64_t, Metrics> metrics_;
   std::unordered_map<uint64_t, int> kerning_;  // (font, previous, codepoint) -> pixels
   std::unordered_map<uint64_t, Raster> rasters_;
-  std::vector<uint8_t> atlas_ = std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+  std::vector<Upload> uploads_;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
-  int dirtyMin_ = 0, dirtyMax_ = kAtlasSize - 1;
   int resets_ = 0;
 };
 

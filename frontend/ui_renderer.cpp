@@ -199,9 +199,9 @@ bool UiRenderer::init(bool gles, std::string& error) {
   glGenTextures(1, &atlasTex_);
   glBindTexture(GL_TEXTURE_2D, atlasTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Only the glyphs' places are ever drawn from, and each is written before it is.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphCache::kAtlasSize, GlyphCache::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-               glyphs_.atlas().data());
-  glyphs_.markUploaded();
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -285,10 +285,8 @@ void UiRenderer::flush() {
   if (glyphs_.dirty()) {
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int y0 = glyphs_.dirtyMinRow(), y1 = glyphs_.dirtyMaxRow();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, GlyphCache::kAtlasSize, y1 - y0 + 1, GL_RED, GL_UNSIGNED_BYTE,
-                    glyphs_.atlas().data() + static_cast<size_t>(y0) * GlyphCache::kAtlasSize);
-    glyphs_.markUploaded();
+    for (const GlyphCache::Upload& u : glyphs_.takeUploads())
+      glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.w, u.h, GL_RED, GL_UNSIGNED_BYTE, u.pixels.data());
   }
   if (verts_.empty()) return;
   size_t quads = verts_.size() / 4;

@@ -131,13 +131,15 @@ TEST_F(TextLayoutTest, EachSizeMeasuresAndDrawsTheSameWhateverWasUsedBefore) {
   const std::string words = "AVATAR Wave Tj";
   auto glyphs = [](GlyphCache& c, int font, const std::string& s) {
     std::vector<std::vector<uint8_t>> out;
+    c.takeUploads();  // what went before
     for (uint32_t cp : decodeUtf8(s)) {
       const GlyphCache::Raster* r = c.raster(font, cp);
       std::vector<uint8_t> g = {static_cast<uint8_t>(r->w), static_cast<uint8_t>(r->h), static_cast<uint8_t>(r->dx),
                                 static_cast<uint8_t>(r->dy)};
-      for (int y = 0; y < r->h; ++y)
-        for (int x = 0; x < r->w; ++x)
-          g.push_back(c.atlas()[static_cast<size_t>(r->y + y) * GlyphCache::kAtlasSize + r->x + x]);
+      // A glyph met before in this text is in the atlas already: its pixels went with its first upload.
+      for (const GlyphCache::Upload& u : c.takeUploads())
+        for (int y = 0; y < r->h; ++y)
+          for (int x = 0; x < r->w; ++x) g.push_back(u.pixels[static_cast<size_t>(y) * u.w + x]);
       out.push_back(std::move(g));
     }
     return out;
