@@ -27,9 +27,9 @@ class GlProgram {
   bool build(bool gles, std::string_view name, std::string_view defines, std::string_view vertex,
              std::string_view fragment, std::string& error);
   // Keeps the sources and builds the program the first time use() is called, so a program no
-  // frame draws with costs nothing: a linked program holds about a megabyte of the software
-  // driver's memory. `setUp` runs once, with the program current, as soon as it is built (its
-  // sampler units, where its uniforms are).
+  // frame draws with costs nothing: the software driver keeps 0.6 to 1.1 MiB of its own memory
+  // for each of ours once linked. `setUp` runs once, with the program current, as soon as it is
+  // built (its sampler units, where its uniforms are).
   void define(bool gles, std::string_view name, std::string_view defines, std::string_view vertex,
               std::string_view fragment, std::function<void(const GlProgram&)> setUp = {});
   // Makes the program current, building a defined one first; false when it cannot be built (the
