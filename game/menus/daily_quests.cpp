@@ -260,19 +260,58 @@ bool DailyQuestScript::riding() const {
   return in.axis(stick->HorizontalAxisName) != 0.0f || in.axis(stick->VerticalAxisName) != 0.0f;
 }
 
+bool DailyQuestScript::rideOn(RiddenDistance& d, const keys::FloatKey& key, const keys::IntKey& completed, float step,
+                              float& shown) {
+  const ProgressStore& s = *engine().store;
+  const float stored = keys::get(s, key);
+  // The store moved on without this ride (a new day, a test, a script): the ride goes on from it.
+  if (!d.known || stored != d.written) {
+    d.running = stored;
+    d.written = stored;
+    d.known = true;
+  }
+  // Each distance stops growing once its task is complete.
+  if (keys::get(s, completed) == 0) {
+    d.running += step;
+    shown = d.running;
+  }
+  return std::floor(d.running) != std::floor(d.written);
+}
+
+void DailyQuestScript::saveRide() {
+  ProgressStore& s = *engine().store;
+  for (auto [d, key] : {std::pair{&ridden2_, &keys::Distance2}, std::pair{&ridden5_, &keys::Distance5}}) {
+    if (!d->known || d->running == d->written) continue;
+    keys::set(s, *key, d->running);
+    d->written = d->running;
+  }
+}
+
 void DailyQuestScript::update() {
   EngineServices& e = engine();
-  if (riding()) {
-    ProgressStore& s = *e.store;
+  const bool steering = riding();
+  if (steering) {
+    // The quests count and show whole units: the store hears of the ridden distance each time
+    // one of them passes a whole unit (a completed task, a new text), and the fraction left when
+    // the steering stops, rather than every frame.
     float step = e.clock.deltaTime * quests::kDistancePerSecond;
-    // Each distance stops growing once its task is complete.
-    if (keys::get(s, keys::Task2Completed) == 0) CurrentTask2 = keys::get(s, keys::Distance2) + step;
-    if (keys::get(s, keys::Task5Completed) == 0) CurrentTask5 = keys::get(s, keys::Distance5) + step;
-    keys::set(s, keys::Distance2, CurrentTask2);
-    keys::set(s, keys::Distance5, CurrentTask5);
-    UpdateTaskWithKills();
+    bool whole = rideOn(ridden2_, keys::Distance2, keys::Task2Completed, step, CurrentTask2);
+    whole = rideOn(ridden5_, keys::Distance5, keys::Task5Completed, step, CurrentTask5) || whole;
+    if (whole) {
+      saveRide();
+      UpdateTaskWithKills();
+    }
+  } else if (steering_) {
+    saveRide();
   }
-  if (!isChestReady()) menus::setText(chestTimer, menus::periodClockText(secondsLeft()));
+  steering_ = steering;
+  if (!isChestReady() && chestTimer.get()) menus::setText(chestTimer, menus::periodClockText(secondsLeft()));
+}
+
+void DailyQuestScript::onDisable() {
+  // The scene ends or the quests are switched off mid-ride: the last fraction is kept too.
+  saveRide();
+  steering_ = false;
 }
 
 double DailyQuestScript::secondsLeft() const {

@@ -76,6 +76,7 @@ class DailyQuestScript : public Component {
   static void reflect(ClassBuilder<DailyQuestScript>& c);
   void start() override;
   void update() override;
+  void onDisable() override;
 
   void HideAllDays();
   void setUpDay(int day);  // "SetQuestTaskDayWaise"
@@ -104,7 +105,21 @@ class DailyQuestScript : public Component {
   Object* row(int k) const;
   bool riding() const;
 
+  // A distance task's ridden distance as this ride counts it, and what the store was last given.
+  struct RiddenDistance {
+    float running = 0.0f;
+    float written = 0.0f;
+    bool known = false;
+  };
+  // Adds a frame's ride to `d` while its task is open (and shows it in `shown`); true once it
+  // passed a whole unit since the store last heard of it.
+  bool rideOn(RiddenDistance& d, const keys::FloatKey& key, const keys::IntKey& completed, float step, float& shown);
+  // Gives the store the distances ridden since it last heard of them.
+  void saveRide();
+
   Ref<SimpleJoystick> joystick_;
+  RiddenDistance ridden2_, ridden5_;
+  bool steering_ = false;
 };
 
 }  // namespace hb

@@ -37,6 +37,22 @@ void TerrainCollider::reflect(ClassBuilder<TerrainCollider>& c) {
       .field("center", &TerrainCollider::center);
 }
 
+// The same products scaledShape forms, so a collider nobody touched always matches what it made.
+bool BoxCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
+  const auto* b = std::get_if<BoxShape>(&shape);
+  return b && b->halfExtents == size * 0.5f * scale;
+}
+
+bool SphereCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
+  const auto* s = std::get_if<SphereShape>(&shape);
+  return s && s->radius == radius * std::max({scale.x, scale.y, scale.z});
+}
+
+bool CapsuleCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
+  const auto* c = std::get_if<CapsuleShape>(&shape);
+  return c && c->radius == radius * std::max(scale.x, scale.z) && c->height == height * scale.y;
+}
+
 ColliderShape TerrainCollider::localShape() const {
   TerrainShape t{columns, rows, spacing, heights};
   if (t.heights.empty() && columns >= 2 && rows >= 2) t.heights.assign(size_t(columns) * size_t(rows), 0.0f);

@@ -39,8 +39,9 @@ class Collider : public Component {
   // The shape and centre in the object's own units (before its scale).
   virtual ColliderShape localShape() const { return BoxShape{}; }
   virtual glm::vec3 localCenter() const { return glm::vec3(0.0f); }
-  // Is `shape` what this collider makes at `scale`? (Checked every frame; a terrain compares
-  // its heights in place.)
+  // Is `shape` what this collider makes at `scale`? (Checked every frame for every collider, so
+  // each kind compares its own fields in place, with the same arithmetic as scaledShape, rather
+  // than building a shape to compare.)
   virtual bool makes(const ColliderShape& shape, const glm::vec3& scale) const {
     return scaledShape(localShape(), scale) == shape;
   }
@@ -71,6 +72,7 @@ class BoxCollider : public Collider {
   static void reflect(ClassBuilder<BoxCollider>& c);
   ColliderShape localShape() const override { return BoxShape{size * 0.5f}; }
   glm::vec3 localCenter() const override { return center; }
+  bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
 };
 
 class SphereCollider : public Collider {
@@ -80,6 +82,7 @@ class SphereCollider : public Collider {
   static void reflect(ClassBuilder<SphereCollider>& c);
   ColliderShape localShape() const override { return SphereShape{radius}; }
   glm::vec3 localCenter() const override { return center; }
+  bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
 };
 
 // Upright (along the object's Y); `height` counts the caps.
@@ -91,6 +94,7 @@ class CapsuleCollider : public Collider {
   static void reflect(ClassBuilder<CapsuleCollider>& c);
   ColliderShape localShape() const override { return CapsuleShape{radius, height}; }
   glm::vec3 localCenter() const override { return center; }
+  bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
 };
 
 // A height field from the object's origin towards +X and +Z: `columns` x `rows` samples

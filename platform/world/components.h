@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace hb {
 
@@ -137,16 +138,21 @@ class Animator : public Component {
  public:
   std::string state = "Idle";
   static void reflect(ClassBuilder<Animator>& c);
-  void SetBool(const std::string& name, bool v) { flags_[name] = v; }
-  bool GetBool(const std::string& name) const {
+  // Set every frame by the animals' gaits: a flag already there is written in place, so only
+  // its first set makes a key.
+  void SetBool(std::string_view name, bool v) {
+    if (auto it = flags_.find(name); it != flags_.end()) it->second = v;
+    else flags_.emplace(name, v);
+  }
+  bool GetBool(std::string_view name) const {
     auto it = flags_.find(name);
     return it != flags_.end() && it->second;
   }
   void Play(const std::string& s) { state = s; }
-  const std::map<std::string, bool>& flags() const { return flags_; }
+  const std::map<std::string, bool, std::less<>>& flags() const { return flags_; }
 
  private:
-  std::map<std::string, bool> flags_;
+  std::map<std::string, bool, std::less<>> flags_;
 };
 
 // A legacy animation player that is only switched on and off.

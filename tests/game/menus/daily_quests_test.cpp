@@ -151,11 +151,26 @@ TEST_F(QuestTest, SteeringAddsFiveUnitsASecondToOpenDistanceTasksOnly) {
   float done = storedF(keys::Distance2);
   runFor(2.0);
   EXPECT_EQ(storedF(keys::Distance2), done);
-  EXPECT_NEAR(storedF(keys::Distance5), 20.5f, 0.2f);
+  // While the horse is steered the store keeps the whole units ridden (what the quests count and
+  // show); the fraction follows once the steering stops.
+  EXPECT_EQ(std::floor(storedF(keys::Distance5)), 20.0f);
   EXPECT_EQ(state(1, 2), "collect");
   SimpleJoystick::IsDis = false;
+  engine.frame(kFrame);
+  EXPECT_NEAR(storedF(keys::Distance5), 20.5f, 0.2f);
   runFor(1.0);
   EXPECT_NEAR(storedF(keys::Distance5), 20.5f, 0.2f) << "standing still rides nowhere";
+}
+
+TEST_F(QuestTest, AFractionOfAUnitRiddenAsTheQuestsGoAwayIsKept) {
+  dayBegan(60);
+  openQuests();
+  SimpleJoystick::IsDis = true;
+  runFor(0.5);
+  EXPECT_EQ(std::floor(storedF(keys::Distance5)), 2.0f);
+  quests().object().setActive(false);  // as the scene ends mid-ride
+  EXPECT_NEAR(storedF(keys::Distance5), 2.5f, 0.1f);
+  EXPECT_NEAR(storedF(keys::Distance2), 2.5f, 0.1f);
 }
 
 TEST_F(QuestTest, TheDayTurnsOnceItsPeriodRunsOutHoweverLongThePlayerWasAway) {
