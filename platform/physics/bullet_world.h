@@ -138,7 +138,7 @@ struct PhysicsWorld::Impl {
   // Kept between substeps so a step allocates nothing.
   std::vector<uint64_t> found, now, fresh;
   // What a character's move could meet, kept between moves so a move allocates nothing.
-  std::vector<btCollisionObject*> nearMover;
+  std::vector<btCollisionObject*> nearMover, nearMoverTriggers;
 
   PhysicsBody* body(BodyId id) const;
   PhysicsCollider* collider(ColliderId id) const;

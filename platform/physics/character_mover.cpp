@@ -118,28 +118,50 @@ class Mover {
     return btTransform(toBt(rot_), toBt(pos)) * hull_.localTransform();
   }
 
-  // Every solid the capsule could meet in a move that goes at most `reach` from `pos`, asked of
-  // the broadphase once rather than once for each of the move's sweeps. It keeps the broadphase's
-  // order, so sweeps that meet two surfaces at once pick the same one.
+  // Every solid and trigger the capsule could meet in a move that goes at most `reach` from
+  // `pos`, asked of the broadphase once rather than once for each of the move's sweeps. It keeps
+  // the broadphase's order, so sweeps that meet two surfaces at once pick the same one.
   void gather(const glm::vec3& pos, float reach) {
     btVector3 lo, hi;
     shape_->getAabb(shapeAt(pos), lo, hi);
     const btVector3 r(reach, reach, reach);
     struct Collect : btBroadphaseAabbCallback {
       const PhysicsBody* self;
-      std::vector<btCollisionObject*>* out;
+      std::vector<btCollisionObject*>* solids;
+      std::vector<btCollisionObject*>* triggers;
       bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const UserPointer* t = userOf(o);
-        if (t && t->body != self && isSolidObject(o)) out->push_back(o);
+        if (!t || t->body == self) return true;
+        if (isSolidObject(o)) solids->push_back(o);
+        else if (isTriggerObject(o)) triggers->push_back(o);
         return true;
       }
     } collect;
     collect.self = &b_;
-    collect.out = &w_.nearMover;
+    collect.solids = &w_.nearMover;
+    collect.triggers = &w_.nearMoverTriggers;
     w_.nearMover.clear();
+    w_.nearMoverTriggers.clear();
     w_.broadphase.aabbTest(lo - r, hi + r, collect);
     gathered_ = true;
+  }
+
+  // convexSweepTest past its broadphase: each of `near` whose box the swept capsule's box reaches.
+  template <class Callback>
+  void sweepNear(const std::vector<btCollisionObject*>& near, const btTransform& a, const btTransform& b,
+                 Callback& cb) const {
+    btVector3 lo, hi, lo2, hi2;
+    shape_->getAabb(a, lo, hi);
+    shape_->getAabb(b, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    for (btCollisionObject* o : near) {
+      if (cb.m_closestHitFraction == 0.0f) break;
+      const btBroadphaseProxy* p = o->getBroadphaseHandle();
+      if (!TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) continue;
+      btCollisionWorld::objectQuerySingle(shape_, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0.0f);
+    }
   }
 
   Hit sweep(const glm::vec3& from, const glm::vec3& to) const {
@@ -149,23 +171,8 @@ class Mover {
     if (len < kTiny) return h;
     SolidSweep cb(&b_, toBt(d / len));
     const btTransform a = shapeAt(from), b = shapeAt(to);
-    if (gathered_) {
-      // What convexSweepTest does past its broadphase, over the gathered solids whose boxes the
-      // swept capsule's box reaches (only what it touches can stop it).
-      btVector3 lo, hi, lo2, hi2;
-      shape_->getAabb(a, lo, hi);
-      shape_->getAabb(b, lo2, hi2);
-      lo.setMin(lo2);
-      hi.setMax(hi2);
-      for (btCollisionObject* o : w_.nearMover) {
-        if (cb.m_closestHitFraction == 0.0f) break;
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        if (!TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) continue;
-        btCollisionWorld::objectQuerySingle(shape_, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0.0f);
-      }
-    } else {
-      w_.world.convexSweepTest(shape_, a, b, cb);
-    }
+    if (gathered_) sweepNear(w_.nearMover, a, b, cb);  // only what it touches can stop it
+    else w_.world.convexSweepTest(shape_, a, b, cb);
     if (!cb.object) return h;
     h.hit = true;
     h.fraction = cb.m_closestHitFraction;
@@ -306,7 +313,8 @@ class Mover {
     };
     {
       TouchSweep cb(&b_, false);
-      w_.world.convexSweepTest(shape_, a * hull_.localTransform(), b * hull_.localTransform(), cb);
+      if (gathered_) sweepNear(w_.nearMoverTriggers, a * hull_.localTransform(), b * hull_.localTransform(), cb);
+      else w_.world.convexSweepTest(shape_, a * hull_.localTransform(), b * hull_.localTransform(), cb);
       record(hull_, cb);
     }
     for (PhysicsCollider* own : b_.colliders) {
@@ -361,8 +369,10 @@ CharacterMove PhysicsWorld::moveCharacter(BodyId id, const glm::vec3& desired, f
     // The furthest any sweep of the move can reach: the step's lift (up, then down again with the
     // fall), the slide, the rise or fall asked for, the ground snap and a skin's probe.
     const CharacterSettings& s = b->character;
+    // The trigger sweep goes from where the move began, before any push out.
     const float reach = 3.0f * std::max(s.stepHeight, 0.0f) + 2.0f * glm::length(want) +
-                        std::max(s.snapDistance, 0.0f) + 4.0f * std::max(s.skin, 0.0f) + 0.05f;
+                        std::max(s.snapDistance, 0.0f) + 4.0f * std::max(s.skin, 0.0f) + glm::length(pos - start) +
+                        0.05f;
     m.gather(pos, reach);
     pos = m.move(pos, want);
     m.sweepTriggers(start, pos);
