@@ -40,17 +40,17 @@ void TerrainCollider::reflect(ClassBuilder<TerrainCollider>& c) {
 // The same products scaledShape forms, so a collider nobody touched always matches what it made.
 bool BoxCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
   const auto* b = std::get_if<BoxShape>(&shape);
-  return b && b->halfExtents == size * 0.5f * scale;
+  return b && b->halfExtents == halfExtentsAt(scale);
 }
 
 bool SphereCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
   const auto* s = std::get_if<SphereShape>(&shape);
-  return s && s->radius == radius * std::max({scale.x, scale.y, scale.z});
+  return s && s->radius == radiusAt(scale);
 }
 
 bool CapsuleCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
   const auto* c = std::get_if<CapsuleShape>(&shape);
-  return c && c->radius == radius * std::max(scale.x, scale.z) && c->height == height * scale.y;
+  return c && glm::vec2(c->radius, c->height) == sizeAt(scale);
 }
 
 ColliderShape TerrainCollider::localShape() const {

@@ -17,6 +17,9 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +76,8 @@ class BoxCollider : public Collider {
   ColliderShape localShape() const override { return BoxShape{size * 0.5f}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
+  // The half extents it makes at `scale`: what scaledShape makes of its localShape.
+  glm::vec3 halfExtentsAt(const glm::vec3& scale) const { return size * 0.5f * scale; }
 };
 
 class SphereCollider : public Collider {
@@ -83,6 +88,7 @@ class SphereCollider : public Collider {
   ColliderShape localShape() const override { return SphereShape{radius}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
+  float radiusAt(const glm::vec3& scale) const { return radius * std::max({scale.x, scale.y, scale.z}); }
 };
 
 // Upright (along the object's Y); `height` counts the caps.
@@ -95,6 +101,8 @@ class CapsuleCollider : public Collider {
   ColliderShape localShape() const override { return CapsuleShape{radius, height}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
+  // Its radius and height at `scale`.
+  glm::vec2 sizeAt(const glm::vec3& scale) const { return {radius * std::max(scale.x, scale.z), height * scale.y}; }
 };
 
 // A height field from the object's origin towards +X and +Z: `columns` x `rows` samples

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <typeinfo>
 
 namespace hb {
 
@@ -149,6 +150,8 @@ void PhysicsScene::rebody(Record& r, Rigidbody* rb) {
       Attached& a = stateOf(*c);
       a.applied = describe(*c, r);
       a.placedStamp = 0;
+      watchOf(*c).trigger = a.applied.trigger;
+      noteShape(watchOf(*c), a.applied.shape);
       c->id_ = addCollider(r.body, a.applied);
     }
   PhysicsWorld::remove(old);
@@ -239,27 +242,55 @@ void PhysicsScene::attach(Collider& c) {
   c.bodyKey_ = owner.id();
   r.colliders.emplace_back(&c);
   c.attachedIndex_ = uint32_t(attached_.size());
-  attached_.push_back(Attached{&c, std::move(d), 0, glm::vec3(1.0f)});  // placed afresh at the next sync
+  Watched w{&c, glm::vec3(1.0f), glm::vec3(0.0f), Kind::Other, d.trigger};
+  if (typeid(c) == typeid(BoxCollider)) w.kind = Kind::Box;
+  else if (typeid(c) == typeid(SphereCollider)) w.kind = Kind::Sphere;
+  else if (typeid(c) == typeid(CapsuleCollider)) w.kind = Kind::Capsule;
+  noteShape(w, d.shape);
+  watched_.push_back(w);
+  attached_.push_back(Attached{std::move(d), 0});  // placed afresh at the next sync
   noteObject(c.object().id(), owner.id(), +1);
   pending_.push_back(owner.id());
 }
 
 PhysicsScene::Attached& PhysicsScene::stateOf(const Collider& c) { return attached_[c.attachedIndex_]; }
+PhysicsScene::Watched& PhysicsScene::watchOf(const Collider& c) { return watched_[c.attachedIndex_]; }
+
+void PhysicsScene::noteShape(Watched& w, const ColliderShape& shape) {
+  if (const auto* b = std::get_if<BoxShape>(&shape)) w.made = b->halfExtents;
+  else if (const auto* s = std::get_if<SphereShape>(&shape)) w.made = glm::vec3(s->radius, 0.0f, 0.0f);
+  else if (const auto* c = std::get_if<CapsuleShape>(&shape)) w.made = glm::vec3(c->radius, c->height, 0.0f);
+}
+
+bool PhysicsScene::stillMakes(const Watched& w) const {
+  // The three plain kinds by their own sizes, without a call through the collider's table.
+  switch (w.kind) {
+    case Kind::Box: return static_cast<const BoxCollider*>(w.collider)->halfExtentsAt(w.placedScale) == w.made;
+    case Kind::Sphere:
+      return static_cast<const SphereCollider*>(w.collider)->radiusAt(w.placedScale) == w.made.x;
+    case Kind::Capsule:
+      return static_cast<const CapsuleCollider*>(w.collider)->sizeAt(w.placedScale) == glm::vec2(w.made);
+    case Kind::Other: break;
+  }
+  return w.collider->makes(attached_[w.collider->attachedIndex_].applied.shape, w.placedScale);
+}
 
 void PhysicsScene::applyTrigger(Collider& c) {
   if (c.scene_ != this) return;
-  ColliderDesc& was = stateOf(c).applied;
-  if (was.trigger == c.isTrigger) return;
+  Watched& w = watchOf(c);
+  if (w.trigger == c.isTrigger) return;
   setTrigger(c.id_, c.isTrigger);
-  was.trigger = c.isTrigger;
+  w.trigger = c.isTrigger;
 }
 
 void PhysicsScene::quietlyDetach(Collider& c) {
-  if (c.attachedIndex_ < attached_.size() && attached_[c.attachedIndex_].collider == &c) {
-    if (c.attachedIndex_ + 1 != attached_.size()) {
+  if (c.attachedIndex_ < watched_.size() && watched_[c.attachedIndex_].collider == &c) {
+    if (c.attachedIndex_ + 1 != watched_.size()) {
+      watched_[c.attachedIndex_] = watched_.back();
       attached_[c.attachedIndex_] = std::move(attached_.back());
-      attached_[c.attachedIndex_].collider->attachedIndex_ = c.attachedIndex_;
+      watched_[c.attachedIndex_].collider->attachedIndex_ = c.attachedIndex_;
     }
+    watched_.pop_back();
     attached_.pop_back();
   }
   if (c.hasObject()) noteObject(c.object().id(), c.bodyKey_, -1);
@@ -346,28 +377,29 @@ void PhysicsScene::syncFromObjects() {
 
   // A collider's own fields are read every frame: a script may turn it into a trigger or grow
   // it without moving anything.
-  // The list is read in order while each collider is a miss of its own: ask for those ahead.
+  // The list is read in order while each collider is a miss of its own: ask for those ahead,
+  // from the trigger flag to the sizes after it.
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < attached_.size(); ++i) {
-    if (i + kAhead < attached_.size()) {
-      const char* ahead = reinterpret_cast<const char*>(attached_[i + kAhead].collider);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    if (i + kAhead < watched_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(watched_[i + kAhead].collider);
+      __builtin_prefetch(ahead + 56);
+      __builtin_prefetch(ahead + 88);
     }
-    Attached& a = attached_[i];
-    Collider* c = a.collider;
-    ColliderDesc& was = a.applied;
-    if (c->isTrigger != was.trigger) {
+    Watched& w = watched_[i];
+    Collider* c = w.collider;
+    if (c->isTrigger != w.trigger) {
       setTrigger(c->id_, c->isTrigger);
-      was.trigger = c->isTrigger;
+      w.trigger = c->isTrigger;
     }
-    if (!c->makes(was.shape, a.placedScale)) {
-      ColliderShape shape = scaledShape(c->localShape(), a.placedScale);
+    if (!stillMakes(w)) {
+      ColliderShape shape = scaledShape(c->localShape(), w.placedScale);
       if (std::string err = validateShape(shape); err.empty())
         setShape(c->id_, shape);
       else
         log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
-      was.shape = std::move(shape);  // a refused shape is not reported again every frame
+      noteShape(w, shape);
+      attached_[i].applied.shape = std::move(shape);  // a refused shape is not reported again every frame
     }
   }
 }
@@ -416,7 +448,7 @@ void PhysicsScene::place(Record& r) {
         was.rotation = place.rotation;
       }
       a.placedStamp = stamp;
-      a.placedScale = place.scale;
+      watchOf(*c).placedScale = place.scale;
     }
   }
 }

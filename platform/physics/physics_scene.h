@@ -93,17 +93,32 @@ class PhysicsScene : public PhysicsWorld {
     int count = 0;
   };
   std::unordered_map<uint64_t, Lead> leads_;
-  // Every attached collider, flat, with what the world was last given: their own fields (a
-  // trigger flag, a size) are compared with it every frame. The world stamp of its object when it
-  // was last placed, and the scale it was placed at: while the stamp holds, the placement does too.
-  struct Attached {
+  // Every attached collider, flat, in two lists at the same positions. Their own fields (a
+  // trigger flag, a size) are compared every frame with what the world was last given, so that
+  // much is kept apart and small: the collider, its kind, its trigger flag, the scale it was
+  // placed at, and the size its kind made (a box's half extents, a sphere's radius, a capsule's
+  // radius and height; a terrain compares its whole shape).
+  enum class Kind : uint8_t { Box, Sphere, Capsule, Other };
+  struct Watched {
     Collider* collider = nullptr;
+    glm::vec3 placedScale{1.0f};
+    glm::vec3 made{0.0f};
+    Kind kind = Kind::Other;
+    bool trigger = false;
+  };
+  // The rest of what the world was last given, and the world stamp of the collider's object when
+  // it was last placed: while the stamp holds, the placement does too.
+  struct Attached {
     ColliderDesc applied;
     uint64_t placedStamp = 0;
-    glm::vec3 placedScale{1.0f};
   };
+  std::vector<Watched> watched_;
   std::vector<Attached> attached_;
   Attached& stateOf(const Collider& c);
+  Watched& watchOf(const Collider& c);
+  // Whether the collider's own fields still make the shape it was given.
+  bool stillMakes(const Watched& w) const;
+  static void noteShape(Watched& w, const ColliderShape& shape);
   // Kept between frames so the sync allocates nothing.
   std::vector<Object*> written_;
   std::vector<uint64_t> visit_;
