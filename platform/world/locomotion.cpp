@@ -341,7 +341,12 @@ void AnimalController::writeGait() {
     mesh->grounded = grounded_;
     mesh->verticalSpeed = verticalSpeed_;
   }
-  if (Animator* a = object().get<Animator>()) {
+  Animator* a = animator_.get();
+  if (!a) {
+    a = object().get<Animator>();
+    animator_ = a;
+  }
+  if (a) {
     float walk = speedSets.empty() ? 0.0f : speedSets.front();
     bool moving = std::abs(shown) > 0.1f;
     bool running = moving && std::abs(shown) > walk + 0.5f;

@@ -121,6 +121,7 @@ class AnimalController : public Component {
   Ref<Component> driver_;
   glm::vec3 driverDirection_{0.0f};
   Ref<SkinnedMesh> mesh_;
+  Ref<Animator> animator_;  // the first on its object, found once (components only ever join after it)
   Ref<PlayArea> playArea_;
 };
 
