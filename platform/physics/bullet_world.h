@@ -130,6 +130,12 @@ struct PhysicsWorld::Impl {
   std::vector<PhysicsBody*> movedBodies;
   bool listsStale = true;
   void refreshLists();
+  // What the lists are made from, by id as the maps are: the rigid bodies and the colliders that
+  // are triggers. A checkpoint that comes or goes remakes the lists from these few, not from
+  // every still collider of the level.
+  std::vector<PhysicsBody*> rigidBodies;
+  std::vector<PhysicsCollider*> triggerColliders;
+  void noteTrigger(PhysicsCollider& c);
   void markMoved(PhysicsBody& b) {
     if (b.moved) return;
     b.moved = true;

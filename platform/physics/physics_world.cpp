@@ -275,13 +275,21 @@ void PhysicsWorld::Impl::refreshLists() {
   dynamicBodies.clear();
   kinematicBodies.clear();
   triggers.clear();
-  for (auto& [id, b] : bodies) {
-    if (b->isDynamic()) dynamicBodies.push_back(b.get());
-    if (b->type == BodyType::Rigid && b->kinematic) kinematicBodies.push_back(b.get());
+  for (PhysicsBody* b : rigidBodies) {
+    if (b->isDynamic()) dynamicBodies.push_back(b);
+    if (b->kinematic) kinematicBodies.push_back(b);
   }
-  for (auto& [id, c] : colliders)
-    if (c->wantsSatellite() && c->desc.trigger) triggers.push_back(c.get());
+  for (PhysicsCollider* c : triggerColliders)
+    if (c->wantsSatellite()) triggers.push_back(c);
   listsStale = false;
+}
+
+void PhysicsWorld::Impl::noteTrigger(PhysicsCollider& c) {
+  auto at = std::lower_bound(triggerColliders.begin(), triggerColliders.end(), c.id,
+                             [](const PhysicsCollider* x, ColliderId id) { return x->id < id; });
+  const bool listed = at != triggerColliders.end() && *at == &c;
+  if (c.desc.trigger && !listed) triggerColliders.insert(at, &c);
+  else if (!c.desc.trigger && listed) triggerColliders.erase(at);
 }
 
 void PhysicsWorld::Impl::rebuild(PhysicsBody& b) {
@@ -469,6 +477,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& d) {
   impl_->addToWorld(*b);
   impl_->markMoved(*b);
   impl_->listsStale = true;
+  if (b->type == BodyType::Rigid) impl_->rigidBodies.push_back(b.get());  // ids only grow
   BodyId id = b->id;
   impl_->bodies.emplace(id.value, std::move(b));
   return id;
@@ -491,6 +500,7 @@ ColliderId PhysicsWorld::addCollider(BodyId bodyId, const ColliderDesc& desc) {
   c->tag = UserPointer{UserPointer::Kind::Satellite, b, c.get()};
   b->colliders.push_back(c.get());
   impl_->listsStale = true;
+  impl_->noteTrigger(*c);
   ColliderId id = c->id;
   impl_->colliders.emplace(id.value, std::move(c));
   impl_->rebuild(*b);
@@ -503,6 +513,7 @@ void PhysicsWorld::remove(ColliderId id) {
   std::unique_ptr<PhysicsCollider> doomed = std::move(it->second);  // alive until the body lets go
   impl_->colliders.erase(it);
   impl_->listsStale = true;
+  std::erase(impl_->triggerColliders, doomed.get());
   impl_->forgetPairsOf(id);
   PhysicsBody& b = *doomed->body;
   impl_->removeSatellites(b);
@@ -518,9 +529,11 @@ void PhysicsWorld::remove(BodyId id) {
   impl_->removeFromWorld(*b);
   for (PhysicsCollider* c : b->colliders) {
     impl_->forgetPairsOf(c->id);
+    std::erase(impl_->triggerColliders, c);
     impl_->colliders.erase(c->id.value);
   }
   std::erase(impl_->movedBodies, b);
+  std::erase(impl_->rigidBodies, b);
   impl_->listsStale = true;
   impl_->bodies.erase(id.value);
 }
@@ -550,6 +563,7 @@ void PhysicsWorld::setTrigger(ColliderId id, bool trigger) {
   // a second time by the same collider.
   c->desc.trigger = trigger;
   impl_->listsStale = true;
+  impl_->noteTrigger(*c);
   impl_->rebuild(*c->body);
 }
 
