@@ -12,6 +12,7 @@ namespace hb {
 void Component::setEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (object_) object_->unquietWalk();
   if (object_ && object_->scene()) object_->scene()->walkChanged();
   if (!object_ || !object_->scene() || !object_->activeInHierarchy() || destroyPending_) return;
   if (e) {

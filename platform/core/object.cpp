@@ -33,6 +33,7 @@ void Object::setActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();
   active_ = active;
+  unquietWalk();
   // Every flag below is right before the first callback runs, so callbacks see the new state.
   refreshActiveInHierarchy();
   bool now = activeInHierarchy();
@@ -86,6 +87,7 @@ Object* Object::child(size_t index) const {
 Object& Object::addChild(std::unique_ptr<Object> child) {
   Object& c = *child;
   c.parent_ = this;
+  unquietWalk();
   c.refreshActiveInHierarchy();
   children_.push_back(std::move(child));
   if (scene_) {
@@ -195,6 +197,7 @@ Component& Object::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->object_ = this;
   components_.push_back(std::move(c));
+  unquietWalk();
   if (scene_) scene_->changed();
   if (scene_ && activeInHierarchy()) {
     ref.awoken_ = true;
@@ -216,6 +219,7 @@ Component* Object::getByClass(std::string_view className) const {
 void Object::destroyComponent(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
+  unquietWalk();
   if (scene_) scene_->walkChanged();
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;

@@ -116,6 +116,11 @@ class Object : public Identified {
   void refreshActiveInHierarchy();
   void removeDestroyed();
   void notePoseWrite();
+  // Something here changed who the frame walks: this object and every one above it are walked
+  // again at the next rebuild of the walk.
+  void unquietWalk() {
+    for (Object* o = this; o; o = o->parent_) o->walkQuiet_ = false;
+  }
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -123,6 +128,9 @@ class Object : public Identified {
   bool active_ = true;
   bool poseNoted_ = false;  // in the scene's list of written poses
   bool activeInHierarchy_ = true;  // active_ and every parent's active_
+  // Nothing below (components started, none with an update, on this object and all under it)
+  // joins the frame's walk, as of its last rebuild: the rebuild passes over it.
+  bool walkQuiet_ = false;
   Object* parent_ = nullptr;
   Scene* scene_ = nullptr;
   Transform transform_;

@@ -59,25 +59,28 @@ void Scene::rebuildWalk() {
   walkUpdates_.clear();
   walkLateUpdates_.clear();
   walkUnstarted_.clear();
-  std::vector<const Object*> stack{root_.get()};
-  while (!stack.empty()) {
-    const Object* o = stack.back();
-    stack.pop_back();
-    if (!o->activeSelf()) continue;
-    for (auto& c : o->components()) {
-      if (!c->enabled_ || c->destroyPending_) continue;
-      if (!c->started_) {
-        walkUnstarted_.push_back(c.get());
-        continue;
-      }
-      const ClassInfo* info = c->classInfo();  // a class never registered is walked in both
-      if (!info || info->updates) walkUpdates_.push_back(c.get());
-      if (!info || info->lateUpdates) walkLateUpdates_.push_back(c.get());
-    }
-    const auto& kids = o->children();
-    for (size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i].get());
-  }
+  walkInto(*root_);
   walkDirty_ = false;
+}
+
+// Depth first, an object's components before its children. A branch that gave the walk nothing
+// last time and has not changed since (the still scenery, most of a level) is passed over, so a
+// checkpoint switched off does not cost a visit to every object of the level.
+void Scene::walkInto(Object& o) {
+  if (!o.activeSelf() || o.walkQuiet_) return;
+  const size_t before = walkUpdates_.size() + walkLateUpdates_.size() + walkUnstarted_.size();
+  for (auto& c : o.components()) {
+    if (!c->enabled_ || c->destroyPending_) continue;
+    if (!c->started_) {
+      walkUnstarted_.push_back(c.get());
+      continue;
+    }
+    const ClassInfo* info = c->classInfo();  // a class never registered is walked in both
+    if (!info || info->updates) walkUpdates_.push_back(c.get());
+    if (!info || info->lateUpdates) walkLateUpdates_.push_back(c.get());
+  }
+  for (auto& ch : o.children()) walkInto(*ch);
+  o.walkQuiet_ = before == walkUpdates_.size() + walkLateUpdates_.size() + walkUnstarted_.size();
 }
 
 namespace {
@@ -101,6 +104,7 @@ void Scene::startPending() {
     for (Component* c : batch) {
       if (c->started_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      c->object().unquietWalk();
       walkChanged();
       c->start();
       any = true;

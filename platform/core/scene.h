@@ -125,6 +125,7 @@ class Scene {
     std::vector<T*> items;
   };
   void rebuildWalk();
+  void walkInto(Object& o);
   void eachStarted(const std::vector<Component*>& list, void (Component::*step)());
   std::string name_;
   EngineServices* engine_;
