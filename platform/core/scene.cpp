@@ -65,22 +65,40 @@ void Scene::rebuildWalk() {
 
 // Depth first, an object's components before its children. A branch that gave the walk nothing
 // last time and has not changed since (the still scenery, most of a level) is passed over, so a
-// checkpoint switched off does not cost a visit to every object of the level.
-void Scene::walkInto(Object& o) {
-  if (!o.activeSelf() || o.walkQuiet_) return;
-  const size_t before = walkUpdates_.size() + walkLateUpdates_.size() + walkUnstarted_.size();
-  for (auto& c : o.components()) {
-    if (!c->enabled_ || c->destroyPending_) continue;
-    if (!c->started_) {
-      walkUnstarted_.push_back(c.get());
+// checkpoint switched off does not cost a visit to every object of the level. Kept on a stack of
+// its own, so a chain thousands deep walks like a flat one.
+void Scene::walkInto(Object& top) {
+  auto listed = [this] { return walkUpdates_.size() + walkLateUpdates_.size() + walkUnstarted_.size(); };
+  struct Visit {
+    Object* object;
+    size_t listedBefore;
+    size_t nextChild;
+  };
+  std::vector<Visit> stack;
+  auto enter = [&](Object& o) {
+    if (!o.activeSelf() || o.walkQuiet_) return;
+    stack.push_back({&o, listed(), 0});
+    for (auto& c : o.components()) {
+      if (!c->enabled_ || c->destroyPending_) continue;
+      if (!c->started_) {
+        walkUnstarted_.push_back(c.get());
+        continue;
+      }
+      const ClassInfo* info = c->classInfo();  // a class never registered is walked in both
+      if (!info || info->updates) walkUpdates_.push_back(c.get());
+      if (!info || info->lateUpdates) walkLateUpdates_.push_back(c.get());
+    }
+  };
+  enter(top);
+  while (!stack.empty()) {
+    Visit& v = stack.back();
+    if (v.nextChild < v.object->children().size()) {
+      enter(*v.object->children()[v.nextChild++]);  // may move the stack: `v` is not used after
       continue;
     }
-    const ClassInfo* info = c->classInfo();  // a class never registered is walked in both
-    if (!info || info->updates) walkUpdates_.push_back(c.get());
-    if (!info || info->lateUpdates) walkLateUpdates_.push_back(c.get());
+    v.object->walkQuiet_ = v.listedBefore == listed();
+    stack.pop_back();
   }
-  for (auto& ch : o.children()) walkInto(*ch);
-  o.walkQuiet_ = before == walkUpdates_.size() + walkLateUpdates_.size() + walkUnstarted_.size();
 }
 
 namespace {

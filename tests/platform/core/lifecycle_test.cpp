@@ -306,6 +306,56 @@ TEST_F(Lifecycle, ADeepChainUpdatesInTreeOrderOncePerFrame) {
   EXPECT_EQ(updates, expected);
 }
 
+// Still branches (nothing under them updates) are passed over by the frame's walk once it has
+// seen them; whatever then changes deep inside one must still reach the walk.
+TEST_F(Lifecycle, AChangeDeepInAStillBranchIsWalkedTheNextFrame) {
+  struct Case {
+    const char* what;
+    std::function<void(Object& deep)> change;
+  } cases[] = {
+      {"a component added", [](Object& deep) { deep.add<Recorder>("r"); }},
+      {"a disabled one enabled",
+       [this](Object& deep) {
+         auto& r = deep.add<Recorder>("r");
+         r.setEnabled(false);
+         engine.frame(kDt);
+         engine.frame(kDt);
+         journal().clear();
+         r.setEnabled(true);
+       }},
+      {"a child made", [](Object& deep) { deep.addChild("New").add<Recorder>("r"); }},
+      {"switched on while a branch above was off",
+       [this](Object& deep) {
+         Object& hidden = deep.addChild("Hidden");
+         hidden.add<Recorder>("r");
+         hidden.setActive(false);
+         engine.frame(kDt);
+         engine.frame(kDt);
+         Object* still = deep.parent();
+         still->setActive(false);
+         hidden.setActive(true);  // under an inactive branch: nothing is walked yet
+         engine.frame(kDt);
+         still->setActive(true);
+         journal().clear();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal().clear();
+    scene = &engine.openEmptyScene("Test");
+    Object& top = scene->attach(std::make_unique<Object>("Top"));
+    top.add<Recorder>("top");
+    Object& deep = top.addChild("Still").addChild("Deeper").addChild("Deep");
+    engine.frame(kDt);
+    engine.frame(kDt);  // the branch has been walked and found still
+    c.change(deep);
+    journal().clear();
+    engine.frame(kDt);
+    EXPECT_EQ(journal().count("r:update"), 1) << journal().joined();
+    EXPECT_EQ(journal().count("top:update"), 1);
+  }
+}
+
 // The frame calls a phase only on components whose class does something in it; a class that
 // takes its update from a base between it and Component is still called.
 class LateOnly : public Component {
