@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace hb {
 namespace {
@@ -233,7 +234,7 @@ TEST(Objects, RefsKeepToTheirOwnTargetsAcrossManyObjectsMadeAndEnded) {
   std::vector<Ref<Object>> refs;
   std::vector<Ref<Component>> compRefs;
   for (int i = 0; i < 5000; ++i) {
-    objects.push_back(std::make_unique<Object>("O" + std::to_string(i)));
+    objects.push_back(std::make_unique<Object>(std::string("O").append(std::to_string(i))));
     refs.emplace_back(objects.back().get());
     if (i % 7 == 0) compRefs.emplace_back(&objects.back()->add<Component>());
   }
