@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace hb::fe {
 
@@ -21,6 +26,113 @@ void MeshData::computeBounds() {
     boundsMin = glm::min(boundsMin, v.position);
     boundsMax = glm::max(boundsMax, v.position);
   }
+}
+
+MeshData weldFlatFaces(const MeshData& mesh) {
+  const auto& v = mesh.vertices;
+  const auto& idx = mesh.indices;
+  if (idx.empty() || idx.size() % 3 != 0) return {};
+  auto sameFace = [](const Vertex& a, const Vertex& b) {
+    return a.normal == b.normal && std::memcmp(a.colour, b.colour, sizeof a.colour) == 0 && a.bone[1] == b.bone[1];
+  };
+  for (size_t t = 0; t < idx.size(); t += 3)
+    if (idx[t] >= v.size() || idx[t + 1] >= v.size() || idx[t + 2] >= v.size() || !sameFace(v[idx[t]], v[idx[t + 1]]) ||
+        !sameFace(v[idx[t]], v[idx[t + 2]]))
+      return {};
+
+  using Key = std::array<float, 3>;
+  using Face = std::tuple<float, float, float, uint32_t, uint8_t>;
+  auto key = [](const glm::vec3& p) { return Key{p.x, p.y, p.z}; };
+  auto faceOf = [](const Vertex& x) {
+    uint32_t c = 0;
+    std::memcpy(&c, x.colour, sizeof c);
+    return Face{x.normal.x, x.normal.y, x.normal.z, c, x.bone[1]};
+  };
+  // A face is the triangles of one set of values. A corner all of its triangles meet at (a quad's
+  // diagonal) can carry them alone; faces are matched to such corners so that no two want one.
+  std::map<Face, std::vector<size_t>> faces;
+  for (size_t t = 0; t < idx.size(); t += 3) faces[faceOf(v[idx[t]])].push_back(t);
+  std::vector<std::pair<size_t, std::vector<Key>>> shared;  // a face's first triangle, its shared corners
+  for (const auto& [face, tris] : faces) {
+    std::vector<Key> common;
+    for (int k = 0; k < 3; ++k) common.push_back(key(v[idx[tris[0] + k]].position));
+    for (size_t t : tris) {
+      std::erase_if(common, [&](const Key& c) {
+        return c != key(v[idx[t]].position) && c != key(v[idx[t + 1]].position) && c != key(v[idx[t + 2]].position);
+      });
+    }
+    if (!common.empty()) shared.emplace_back(tris[0], std::move(common));
+  }
+  std::map<Key, size_t> owner;  // corner -> index into shared
+  std::function<bool(size_t, std::set<Key>&)> claim = [&](size_t f, std::set<Key>& seen) {
+    for (const Key& c : shared[f].second) {
+      if (!seen.insert(c).second) continue;
+      auto it = owner.find(c);
+      if (it == owner.end() || claim(it->second, seen)) {
+        owner[c] = f;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (size_t f = 0; f < shared.size(); ++f) {
+    std::set<Key> seen;
+    claim(f, seen);
+  }
+
+  MeshData out;
+  std::map<Key, std::vector<uint32_t>> at;  // the welded vertices at each position
+  auto add = [&](const Vertex& from) {
+    out.vertices.push_back(from);
+    const auto n = static_cast<uint32_t>(out.vertices.size() - 1);
+    at[key(from.position)].push_back(n);
+    return n;
+  };
+  out.indices.reserve(idx.size());
+  for (const auto& [corner, f] : owner) {
+    const size_t t = shared[f].first;
+    for (int k = 0; k < 3; ++k)
+      if (key(v[idx[t + k]].position) == corner) {
+        add(v[idx[t + k]]);
+        break;
+      }
+  }
+  for (size_t t = 0; t < idx.size(); t += 3) {
+    const Vertex& face = v[idx[t]];
+    int last = -1;
+    uint32_t lastVertex = 0;
+    // A vertex that already carries the face's values, else a position no vertex took yet (the one
+    // most of the face's triangles meet at), else a vertex of its own.
+    for (int k = 0; k < 3 && last < 0; ++k)
+      for (uint32_t w : at[key(v[idx[t + k]].position)])
+        if (sameFace(out.vertices[w], face)) {
+          last = k;
+          lastVertex = w;
+          break;
+        }
+    if (last < 0) {
+      last = 0;
+      for (int k = 0; k < 3; ++k)
+        if (at[key(v[idx[t + k]].position)].empty()) {
+          last = k;
+          break;
+        }
+      lastVertex = add(v[idx[t + last]]);
+    }
+    for (int k = 1; k <= 3; ++k) {
+      const int c = (last + k) % 3;
+      if (c == last) {
+        out.indices.push_back(lastVertex);
+        continue;
+      }
+      const Vertex& corner = v[idx[t + c]];
+      auto& there = at[key(corner.position)];
+      out.indices.push_back(there.empty() ? add(corner) : there.front());
+    }
+  }
+  out.boundsMin = mesh.boundsMin;
+  out.boundsMax = mesh.boundsMax;
+  return out;
 }
 
 namespace {

@@ -65,6 +65,13 @@ MeshData makeFarMesh(MeshKind kind);
 // creature's about a sixteenth, a tree's (a cone on a post either way) about a twelfth.
 float farMeshShare(MeshKind kind);
 
+// A flat-faced mesh (each triangle's three corners share normal, colour and tint) over as few
+// vertices as it can: corners at one position share a vertex, and each triangle is turned, winding
+// kept, so that its last corner carries the face's values, which is all a flat-shaded draw reads.
+// A corner's uv and bones are then those of whichever triangle the vertex came from. Returns an
+// empty mesh when a triangle is not flat.
+MeshData weldFlatFaces(const MeshData& mesh);
+
 // The built-in mesh for a kind (Terrain and Custom give an empty mesh).
 MeshData makeBuiltinMesh(MeshKind kind);
 

@@ -160,6 +160,7 @@ bool Renderer::init(bool gles, std::string& error) {
   shutdown(); 
   gles_ = gles;
   plain_ = std::make_unique<GlProgram>();
+  faceted_ = std::make_unique<GlProgram>();
   textured_ = std::make_unique<GlProgram>();
   skinned_ = std::make_unique<GlProgram>();
   sky_ = std::make_unique<GlProgram>();
@@ -182,6 +183,8 @@ bool Renderer::init(bool gles, std::string& error) {
     };
   };
   plain_->define(gles, "mesh", "", shaders::kMeshVertex, shaders::kMeshFragment, meshSetUp(Pass::Plain));
+  faceted_->define(gles, "faceted mesh", "#define FACETED\n", shaders::kMeshVertex, shaders::kMeshFragment,
+                   meshSetUp(Pass::Faceted));
   textured_->define(gles, "textured mesh", "#define TEXTURED\n", shaders::kMeshVertex, shaders::kMeshFragment,
                     meshSetUp(Pass::Textured));
   skinned_->define(gles, "skinned", "#define SKIN\n", shaders::kMeshVertex, shaders::kMeshFragment,
@@ -271,6 +274,7 @@ void Renderer::shutdown() {
   if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
   particleTex_ = instanceBuffer_ = particleBuffer_ = emptyVao_ = particleVao_ = 0;
   plain_.reset();
+  faceted_.reset();
   textured_.reset();
   skinned_.reset();
   sky_.reset();
@@ -279,14 +283,12 @@ void Renderer::shutdown() {
   ui_.reset();
 }
 
-bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
-  release(gpu);
-  if (mesh.vertices.empty() || mesh.indices.empty()) return false;
-  glGenVertexArrays(1, &gpu.vao);
-  glGenBuffers(1, &gpu.vbo);
-  glGenBuffers(1, &gpu.ibo);
-  glBindVertexArray(gpu.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+void Renderer::fillBuffers(GLuint& vao, GLuint& vbo, GLuint& ibo, const MeshData& mesh) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
   std::vector<GpuVertex> packed;
   packed.reserve(mesh.vertices.size());
   for (const Vertex& v : mesh.vertices)
@@ -294,7 +296,7 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
                       {v.bone[0], v.bone[1], v.bone[2], v.bone[3]}});
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(GpuVertex)), packed.data(),
                GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
@@ -315,7 +317,17 @@ bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
     glVertexAttribDivisor(kInstanceFirstLocation + i, 1);
   }
   glBindVertexArray(0);
+}
+
+bool Renderer::upload(GpuMesh& gpu, const MeshData& mesh) {
+  release(gpu);
+  if (mesh.vertices.empty() || mesh.indices.empty()) return false;
+  fillBuffers(gpu.vao, gpu.vbo, gpu.ibo, mesh);
   gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  if (const MeshData welded = weldFlatFaces(mesh); !welded.vertices.empty()) {
+    fillBuffers(gpu.flatVao, gpu.flatVbo, gpu.flatIbo, welded);
+    gpu.flatIndexCount = static_cast<GLsizei>(welded.indices.size());
+  }
   // Measured here, so the caller's bounds are optional.
   gpu.boundsMin = gpu.boundsMax = mesh.vertices.front().position;
   for (const Vertex& v : mesh.vertices) {
@@ -356,6 +368,9 @@ void Renderer::release(GpuMesh& gpu) {
   if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
   if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
   if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+  if (gpu.flatVao) glDeleteVertexArrays(1, &gpu.flatVao);
+  if (gpu.flatVbo) glDeleteBuffers(1, &gpu.flatVbo);
+  if (gpu.flatIbo) glDeleteBuffers(1, &gpu.flatIbo);
   gpu = GpuMesh{};
 }
 
@@ -427,6 +442,7 @@ void Renderer::uploadInstances() {
 GlProgram& Renderer::meshProgram(Pass pass) {
   switch (pass) {
     case Pass::Plain: return *plain_;
+    case Pass::Faceted: return *faceted_;
     case Pass::Textured: return *textured_;
     case Pass::Skinned: break;
   }
@@ -435,7 +451,7 @@ GlProgram& Renderer::meshProgram(Pass pass) {
 
 void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view,
                            const FrameScene& scene, const glm::vec4& fold, glm::ivec2 size,
-                           std::array<bool, 3>& uniformsSet) {
+                           std::array<bool, kPasses>& uniformsSet) {
   const glm::vec3 toSun = -glm::normalize(glm::length(scene.sunDirection) > 0.0f ? scene.sunDirection
                                                                                  : glm::vec3(0, -1, 0));
   const float fogRange = std::max(scene.fogEnd - scene.fogStart, 0.001f);
@@ -444,7 +460,7 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
   // (the software rasteriser pays per shaded pixel).
   const int rounds = transparent ? 1 : 2;
   for (int round = 0; round < rounds; ++round)
-  for (Pass pass : {Pass::Plain, Pass::Textured, Pass::Skinned}) {
+  for (Pass pass : {Pass::Plain, Pass::Faceted, Pass::Textured, Pass::Skinned}) {
     GlProgram& prog = meshProgram(pass);
     bool programSet = false;
     for (const Bucket& b : buckets_) {
@@ -476,7 +492,9 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
         glBindTexture(GL_TEXTURE_2D, boneTexture_);
         glActiveTexture(GL_TEXTURE0);
       }
-      glBindVertexArray(b.mesh->vao);
+      const bool faceted = pass == Pass::Faceted;
+      const GLsizei indexCount = faceted ? b.mesh->flatIndexCount : b.mesh->indexCount;
+      glBindVertexArray(faceted ? b.mesh->flatVao : b.mesh->vao);
       bindInstances(b.offset);
       const auto count = static_cast<GLsizei>(b.instances.size());
       if (b.baseLevelRows > 0) {
@@ -484,17 +502,17 @@ void Renderer::drawBuckets(bool transparent, const glm::mat4& viewProj, const gl
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, size.x, b.baseLevelRows);
         glBindTexture(GL_TEXTURE_2D, b.baseLevelTexture);
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.drawCalls;
         glScissor(0, b.baseLevelRows, size.x, size.y - b.baseLevelRows);
         glBindTexture(GL_TEXTURE_2D, b.texture);
       }
       if (b.baseLevelRows < size.y)
-        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, count);
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, count);
       if (b.baseLevelRows > 0) glDisable(GL_SCISSOR_TEST);
       ++stats_.drawCalls;
       stats_.instances += static_cast<int>(b.instances.size());
-      stats_.triangles += static_cast<long>(b.mesh->indexCount / 3) * static_cast<long>(b.instances.size());
+      stats_.triangles += static_cast<long>(indexCount / 3) * static_cast<long>(b.instances.size());
     }
   }
 }
@@ -572,7 +590,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
       }
     }
     GLuint tex = textureFor(item.texture);
-    Pass pass = creature ? Pass::Skinned : tex ? Pass::Textured : Pass::Plain;
+    Pass pass = creature ? Pass::Skinned : tex ? Pass::Textured : mesh->flatVao ? Pass::Faceted : Pass::Plain;
     glm::vec4 skin(0.0f);
     if (creature) {
       // The creature's pose, as bone matrix rows in the frame's bone texture.
@@ -669,7 +687,7 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  std::array<bool, 3> uniformsSet{};
+  std::array<bool, kPasses> uniformsSet{};
   drawBuckets(false, viewProj, view, scene, fold, size, uniformsSet);
 
   // Sky where nothing was drawn.

@@ -67,6 +67,11 @@ class Renderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // A flat-faced mesh drawn without a texture: its corners welded (weldFlatFaces), each triangle
+    // shaded from its last one, so a box is 8 vertices to transform instead of 24, and a pixel has
+    // its colour as it is, not interpolated. 0 if the mesh is not flat-faced.
+    GLuint flatVao = 0, flatVbo = 0, flatIbo = 0;
+    GLsizei flatIndexCount = 0;
   };
   // What the vertex shaders read of a mesh vertex: the normal packed in 32 bits, with how much
   // the item's colour applies in its top two.
@@ -92,7 +97,8 @@ class Renderer {
   struct ParticleInstance {
     glm::vec4 posSize, colour, params;
   };
-  enum class Pass : uint8_t { Plain, Textured, Skinned };
+  enum class Pass : uint8_t { Plain, Faceted, Textured, Skinned };
+  static constexpr size_t kPasses = 4;
   struct Bucket {
     const GpuMesh* mesh = nullptr;
     GLuint texture = 0;
@@ -115,6 +121,7 @@ class Renderer {
   // The UI with its screen shades.
   void drawUi(const UiDrawList& ui, glm::ivec2 drawableSize, const ScreenShades& shades);
   bool upload(GpuMesh& gpu, const MeshData& mesh);
+  static void fillBuffers(GLuint& vao, GLuint& vbo, GLuint& ibo, const MeshData& mesh);
   static void release(GpuMesh& gpu);
   // A built-in kind's meshes and a texture are made and uploaded the first time something draws
   // them, so a scene pays (in time and memory) only for what it shows.
@@ -124,7 +131,7 @@ class Renderer {
   const GpuMesh* meshFor(const DrawItem& item);
   const GpuMesh* farMeshFor(MeshKind kind) const;
   void drawBuckets(bool transparent, const glm::mat4& viewProj, const glm::mat4& view, const FrameScene& scene,
-                   const glm::vec4& fold, glm::ivec2 size, std::array<bool, 3>& uniformsSet);
+                   const glm::vec4& fold, glm::ivec2 size, std::array<bool, kPasses>& uniformsSet);
   void bindInstances(size_t offset);
   GlProgram& meshProgram(Pass pass);
   void uploadInstances();
@@ -140,8 +147,8 @@ class Renderer {
   std::vector<GLuint> baseLevels_;  // the same textures' base levels alone, without mipmaps
   GLuint particleTex_ = 0;
   GLuint instanceBuffer_ = 0, particleBuffer_ = 0, emptyVao_ = 0, particleVao_ = 0;
-  std::unique_ptr<GlProgram> plain_, textured_, skinned_, sky_, blob_, particle_;
-  std::array<MeshUniforms, 3> meshUniforms_{};  // by Pass
+  std::unique_ptr<GlProgram> plain_, faceted_, textured_, skinned_, sky_, blob_, particle_;
+  std::array<MeshUniforms, kPasses> meshUniforms_{};  // by Pass
   std::unique_ptr<UiRenderer> ui_;
 
   bool wasHidden_ = false;  // the last frame's world was under an opaque shade

@@ -5,7 +5,8 @@ namespace hb::fe::shaders {
 
 // Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog per pixel
 // from the view depth. SKIN skins a creature with the bone matrices its pose gave and colours its
-// coat; TEXTURED multiplies a generated texture.
+// coat; TEXTURED multiplies a generated texture; FACETED takes each triangle's colour from its last
+// corner as it is (a flat-faced mesh, welded so that corner carries the face's values).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;  // xyz: the normal as 0..1; w: how much the item's colour applies
@@ -26,7 +27,11 @@ uniform vec3 uToSun;
 uniform vec3 uSunColour;
 uniform vec3 uAmbient;
 
+#ifdef FACETED
+flat out vec4 vColour;
+#else
 out vec4 vColour;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -114,7 +119,11 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+#ifdef FACETED
+flat in vec4 vColour;
+#else
 in vec4 vColour;
+#endif
 in float vDepth;
 uniform vec3 uFogColour;
 uniform vec2 uFog;  // start, 1 / (end - start)

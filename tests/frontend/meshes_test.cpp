@@ -115,8 +115,41 @@ TEST_P(BuiltinMesh, IsValidLowPolyAndFacesOutwards) {
   }
 }
 
+// A flat-shaded draw reads a triangle's values at its last corner only: welded, every triangle
+// keeps its corners and winding, and its last corner carries the face's normal, colour and tint.
+TEST_P(BuiltinMesh, WeldedFlatFacesKeepEachTriangleAndItsValues) {
+  const MeshData m = GetParam().make();
+  const MeshData w = weldFlatFaces(m);
+  if (w.vertices.empty()) return;  // not flat-faced
+  ASSERT_EQ(w.indices.size(), m.indices.size());
+  EXPECT_LE(w.vertices.size(), m.vertices.size());
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const Vertex& face = m.vertices[m.indices[t]];
+    const Vertex& last = w.vertices[w.indices[t + 2]];
+    ASSERT_EQ(last.normal, face.normal) << "triangle " << t / 3;
+    ASSERT_EQ(std::vector<uint8_t>(last.colour, last.colour + 4), std::vector<uint8_t>(face.colour, face.colour + 4));
+    ASSERT_EQ(last.bone[1], face.bone[1]);
+    bool turned = false;
+    for (int r = 0; r < 3 && !turned; ++r) {
+      turned = true;
+      for (int k = 0; k < 3; ++k)
+        turned = turned && w.vertices[w.indices[t + k]].position == m.vertices[m.indices[t + (k + r) % 3]].position;
+    }
+    ASSERT_TRUE(turned) << "triangle " << t / 3 << " lost a corner or its winding";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, BuiltinMesh, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Meshes, FlatFacesWeldToSharedCornersAndSmoothOnesDoNot) {
+  // Six faces each give one of the eight corners their values.
+  EXPECT_EQ(weldFlatFaces(makeBox()).vertices.size(), 8u);
+  EXPECT_TRUE(weldFlatFaces(makeSphere()).vertices.empty());
+  MeshData bent = makePlane();
+  bent.vertices[1].colour[0] = 10;  // one corner of a triangle coloured apart: not flat
+  EXPECT_TRUE(weldFlatFaces(bent).vertices.empty());
+}
 
 TEST(Meshes, TheTackFitsTheHorsesBack) {
   const MeshData horse = makeHorse(), saddle = makeSaddle(), cloth = makeSaddleCloth();

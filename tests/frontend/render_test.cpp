@@ -243,6 +243,40 @@ TEST_F(Render, LightAndColourHoldHoweverAnItemIsPlaced) {
   EXPECT_LT(wall.g, 10);
 }
 
+// A box is drawn flat, each triangle from one corner: every face shows its own light all over,
+// never a neighbour's. Three faces turned to the sun by different amounts tell them apart.
+TEST_F(Render, EachFaceOfABoxShowsItsOwnLightAllOver) {
+  FrameScene scene;
+  scene.camera.position = {4, 5, -6};
+  scene.camera.target = {0, 0, 0};
+  scene.sunDirection = {-0.3f, -1.0f, 0.5f};
+  scene.fogStart = 100;
+  scene.fogEnd = 200;
+  DrawItem box;
+  box.mesh = MeshKind::Box;
+  box.model = at({0, 0, 0}, glm::vec3(2.0f));
+  box.colour = {0.5f, 0.5f, 0.5f, 1};
+  scene.items = {box};
+  Image img = draw(scene);
+  const glm::vec3 toSun = -glm::normalize(scene.sunDirection);
+  struct Face {
+    glm::vec3 normal, u, w;
+  };
+  for (const Face& f : {Face{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, Face{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+                        Face{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}) {
+    const glm::vec3 light = scene.ambient + scene.sunColour * std::max(glm::dot(f.normal, toSun), 0.0f);
+    const glm::ivec3 want = glm::ivec3(glm::round(glm::min(0.5f * light, 1.0f) * 255.0f));
+    // A point in each quarter of the face, so both of its triangles are seen.
+    for (glm::vec2 q : {glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(-0.5f, -0.5f)}) {
+      glm::ivec2 s = onScreen(scene.camera, f.normal + q.x * f.u + q.y * f.w);
+      glm::ivec3 got = px(img, s.x, s.y);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], 3) << "face " << f.normal.x << "," << f.normal.y << "," << f.normal.z << " at "
+                                        << q.x << "," << q.y << " channel " << c;
+    }
+  }
+}
+
 // A tree far off is drawn as its cheaper stand-in, and still seen; a larger tree keeps its full
 // mesh further out.
 TEST_F(Render, FarTreesAreDrawnWithFewerTriangles) {
