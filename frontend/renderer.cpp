@@ -554,6 +554,8 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
   // What lies wholly outside the view costs the rasteriser its vertices all the same: leave it out.
   // Striding legs reach beyond the resting mesh, so a walking creature's box is taken larger.
   const Frustum frustum(viewProj);
+  // The sky only shows where nothing was drawn: outside what an opaque ground plane covers.
+  glm::ivec4 skyRect(0, 0, size.x, size.y);
   boneRows_.clear();
   std::array<glm::mat4, kMaxCreatureBones> bones;
   uint64_t lastKey = ~0ull;
@@ -608,6 +610,14 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     }
     if (pass != Pass::Textured) tex = 0;
     bool transparent = item.colour.a < 0.999f;
+    if (item.mesh == MeshKind::Plane && !transparent) {
+      const glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
+      const glm::mat4 toClip = viewProj * item.model;
+      const glm::ivec4 r = uncoveredRect({toClip * glm::vec4(lo.x, lo.y, lo.z, 1.0f), toClip * glm::vec4(hi.x, lo.y, lo.z, 1.0f),
+                                          toClip * glm::vec4(hi.x, lo.y, hi.z, 1.0f), toClip * glm::vec4(lo.x, lo.y, hi.z, 1.0f)},
+                                         size);
+      skyRect = glm::ivec4(glm::max(glm::ivec2(skyRect), glm::ivec2(r)), glm::min(glm::ivec2(skyRect.z, skyRect.w), glm::ivec2(r.z, r.w)));
+    }
     uint64_t meshKey = item.mesh == MeshKind::Terrain || item.mesh == MeshKind::Custom
                            ? 64ull + item.meshId
                            : static_cast<uint64_t>(item.mesh);
@@ -707,8 +717,17 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     glUniform4fv(sky_->uniform("uShade"), 1, glm::value_ptr(fold));
     glBindVertexArray(emptyVao_);
     const GLsizei skipped = skyRowsInFog(fwd, right, up, horizonY) * kSkyCols * 6;
-    glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
-    ++stats_.drawCalls;
+    if (tinyViewport) {
+      glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
+      ++stats_.drawCalls;
+    } else if (skyRect.z > skyRect.x && skyRect.w > skyRect.y) {
+      // Every pixel outside the rectangle has a mesh's colour already.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(skyRect.x, skyRect.y, skyRect.z - skyRect.x, skyRect.w - skyRect.y);
+      glDrawArrays(GL_TRIANGLES, skipped, kSkyVertices - skipped);
+      glDisable(GL_SCISSOR_TEST);
+      ++stats_.drawCalls;
+    }
   }
   glDepthFunc(GL_LESS);
 

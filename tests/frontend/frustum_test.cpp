@@ -42,5 +42,42 @@ TEST(Frustum, KeepsWhatTouchesTheViewAndDropsWhatIsWhollyOutside) {
   for (const Case& c : cases) EXPECT_EQ(f.sees(c.model, lo, hi), c.seen) << c.what;
 }
 
+// Where the sky can still show once an opaque ground plane is drawn: a rectangle holding every
+// pixel the plane leaves uncovered, on a 160 x 90 screen.
+TEST(Frustum, TheSkyIsLeftOnlyWhereTheGroundDoesNotReach) {
+  const glm::ivec2 size(160, 90);
+  auto rectFor = [&](glm::vec3 eye, glm::vec3 target, float far, glm::vec3 centre, float across) {
+    CameraView cam;
+    cam.position = eye;
+    cam.target = target;
+    cam.nearPlane = 0.5f;
+    cam.farPlane = far;
+    const glm::mat4 toClip = Renderer::projMatrix(cam, 160.0f / 90.0f) * Renderer::viewMatrix(cam) *
+                             glm::scale(glm::translate(glm::mat4(1.0f), centre), glm::vec3(across, 1, across));
+    return uncoveredRect({toClip * glm::vec4(-0.5f, 0, -0.5f, 1), toClip * glm::vec4(0.5f, 0, -0.5f, 1),
+                          toClip * glm::vec4(0.5f, 0, 0.5f, 1), toClip * glm::vec4(-0.5f, 0, 0.5f, 1)},
+                         size);
+  };
+  // Looking straight down at a wide field: nothing of the sky shows.
+  const glm::ivec4 down = rectFor({0, 10, 0}, {0, 0, 0.01f}, 300, {0, 0, 0}, 200);
+  EXPECT_LE(down.z, down.x);
+  // Level with the horizon (row 45), 2 m up: the field's far edge 100 m out is 1.6 rows below it,
+  // and the sky is left from two rows under that up. A far plane nearer than the field's edge cuts
+  // it there and leaves more beneath the horizon to the sky.
+  const glm::ivec4 level = rectFor({0, 2, 0}, {0, 2, 10}, 300, {0, 0, 0}, 200);
+  EXPECT_EQ(level, glm::ivec4(0, 41, 160, 90));
+  const glm::ivec4 cut = rectFor({0, 2, 0}, {0, 2, 10}, 20, {0, 0, 0}, 200);
+  EXPECT_EQ(glm::ivec2(cut.x, cut.z), glm::ivec2(0, 160));
+  EXPECT_LT(cut.y, level.y - 2) << "the field beyond 20 m is not drawn";
+  // The boxes scene's view: the far corners of the field are on the screen, so the sky reaches down
+  // beside them, but the lower part of the screen is all field.
+  const glm::ivec4 boxes = rectFor({0, 22, -48}, {0, 0, 12}, 300, {0, 0, 0}, 200);
+  EXPECT_EQ(glm::ivec3(boxes.x, boxes.z, boxes.w), glm::ivec3(0, 160, 90));
+  EXPECT_GT(boxes.y, 45);
+  // A field behind the camera, or seen edge on, covers nothing.
+  EXPECT_EQ(rectFor({0, 2, 0}, {0, 2, 10}, 300, {0, 0, -150}, 200), glm::ivec4(0, 0, 160, 90));
+  EXPECT_EQ(rectFor({0, 0, 0}, {0, 0, 10}, 300, {0, 0, 50}, 200), glm::ivec4(0, 0, 160, 90));
+}
+
 }  // namespace
 }  // namespace hb::fe

@@ -277,6 +277,42 @@ TEST_F(Render, EachFaceOfABoxShowsItsOwnLightAllOver) {
   }
 }
 
+// Colour is not cleared between frames: the sky, drawn only where a ground plane leaves the screen
+// uncovered, must still reach every pixel nothing else drew. A red frame first shows any it misses.
+TEST_F(Render, TheSkyFillsAllTheGroundLeavesUncoveredFrameAfterFrame) {
+  FrameScene red;
+  red.camera.position = {0, 0, -3};
+  red.camera.target = {0, 0, 0};
+  DrawItem wall;
+  wall.mesh = MeshKind::Box;
+  wall.model = at({0, 0, 0}, glm::vec3(40, 40, 1));
+  wall.colour = {1, 0, 0, 1};
+  red.items = {wall};
+  draw(red);
+
+  FrameScene field;  // the boxes scene's view: the field's far corners are on the screen
+  field.camera.position = {0, 22, -48};
+  field.camera.target = {0, 0, 12};
+  DrawItem ground;
+  ground.mesh = MeshKind::Plane;
+  ground.model = at({0, 0, 0}, {200, 1, 200});
+  ground.colour = {0.36f, 0.6f, 0.3f, 1};
+  field.items = {ground};
+  Image img = draw(field);
+  int leftRed = 0, groundPixels = 0;
+  for (int y = 0; y < kSize.y; ++y)
+    for (int x = 0; x < kSize.x; ++x) {
+      const glm::ivec3 p = px(img, x, y);
+      if (p.r > p.g + 40 && p.r > p.b + 40) ++leftRed;
+      if (p.g > p.r + 30 && p.g > p.b + 30) ++groundPixels;
+    }
+  EXPECT_EQ(leftRed, 0) << "pixels kept from the frame before";
+  EXPECT_GT(groundPixels, kSize.x * kSize.y / 2);
+  const glm::ivec3 corner = px(img, 0, 0), beside = px(img, 2, kSize.y / 2 - 30);
+  EXPECT_GT(corner.b, corner.g) << "the sky at the top";
+  EXPECT_GT(beside.b, beside.r + 40) << "the sky beside the field's far corner";
+}
+
 // A tree far off is drawn as its cheaper stand-in, and still seen; a larger tree keeps its full
 // mesh further out.
 TEST_F(Render, FarTreesAreDrawnWithFewerTriangles) {
