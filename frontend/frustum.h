@@ -39,9 +39,10 @@ class Frustum {
 
 // The smallest pixel rectangle (x0, y0, x1, y1: GL window pixels from the bottom left, x1 and y1
 // past the end) holding every pixel of the screen that an opaque quad does not cover, for the
-// quad's corners in clip space, in order round it. What lies beyond the near or far plane covers
-// nothing. Empty (x1 <= x0) when the quad covers the whole screen. A pixel or two is kept at each
-// edge, so the answer errs only towards the uncovered.
+// quad's corners in clip space, counter-clockwise as seen from its front. A quad turned away is
+// culled and covers nothing, nor does what lies beyond the near or far plane. Empty (x1 <= x0)
+// when the quad covers the whole screen. A pixel or two is kept at each edge, so the answer errs
+// only towards the uncovered.
 inline glm::ivec4 uncoveredRect(const std::array<glm::vec4, 4>& corners, glm::ivec2 size) {
   const glm::ivec4 whole(0, 0, size.x, size.y);
   // Sutherland-Hodgman against one side: keeps the points where inside(p) >= 0.
@@ -68,8 +69,7 @@ inline glm::ivec4 uncoveredRect(const std::array<glm::vec4, 4>& corners, glm::iv
     const glm::vec2 &a = shape[i], &b = shape[(i + 1) % shape.size()];
     area += a.x * b.y - a.y * b.x;
   }
-  if (std::abs(area) < 1.0f) return whole;
-  if (area < 0.0f) std::reverse(shape.begin(), shape.end());
+  if (area < 1.0f) return whole;  // turned away, or edge on
   // A point the quad does not cover lies outside one of its edges: the union of the screen's parts
   // beyond each edge.
   const std::vector<glm::vec2> screen{{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};

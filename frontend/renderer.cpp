@@ -613,8 +613,9 @@ void Renderer::drawScene(const FrameScene& scene, glm::ivec2 size, float dt, boo
     if (item.mesh == MeshKind::Plane && !transparent) {
       const glm::vec3 lo = mesh->boundsMin, hi = mesh->boundsMax;
       const glm::mat4 toClip = viewProj * item.model;
-      const glm::ivec4 r = uncoveredRect({toClip * glm::vec4(lo.x, lo.y, lo.z, 1.0f), toClip * glm::vec4(hi.x, lo.y, lo.z, 1.0f),
-                                          toClip * glm::vec4(hi.x, lo.y, hi.z, 1.0f), toClip * glm::vec4(lo.x, lo.y, hi.z, 1.0f)},
+      // Its corners as its triangles wind them, seen from above.
+      const glm::ivec4 r = uncoveredRect({toClip * glm::vec4(lo.x, lo.y, hi.z, 1.0f), toClip * glm::vec4(hi.x, lo.y, hi.z, 1.0f),
+                                          toClip * glm::vec4(hi.x, lo.y, lo.z, 1.0f), toClip * glm::vec4(lo.x, lo.y, lo.z, 1.0f)},
                                          size);
       skyRect = glm::ivec4(glm::max(glm::ivec2(skyRect), glm::ivec2(r)), glm::min(glm::ivec2(skyRect.z, skyRect.w), glm::ivec2(r.z, r.w)));
     }

@@ -54,8 +54,9 @@ TEST(Frustum, TheSkyIsLeftOnlyWhereTheGroundDoesNotReach) {
     cam.farPlane = far;
     const glm::mat4 toClip = Renderer::projMatrix(cam, 160.0f / 90.0f) * Renderer::viewMatrix(cam) *
                              glm::scale(glm::translate(glm::mat4(1.0f), centre), glm::vec3(across, 1, across));
-    return uncoveredRect({toClip * glm::vec4(-0.5f, 0, -0.5f, 1), toClip * glm::vec4(0.5f, 0, -0.5f, 1),
-                          toClip * glm::vec4(0.5f, 0, 0.5f, 1), toClip * glm::vec4(-0.5f, 0, 0.5f, 1)},
+    // Counter-clockwise seen from above, as the plane mesh's triangles wind.
+    return uncoveredRect({toClip * glm::vec4(-0.5f, 0, 0.5f, 1), toClip * glm::vec4(0.5f, 0, 0.5f, 1),
+                          toClip * glm::vec4(0.5f, 0, -0.5f, 1), toClip * glm::vec4(-0.5f, 0, -0.5f, 1)},
                          size);
   };
   // Looking straight down at a wide field: nothing of the sky shows.
@@ -74,7 +75,8 @@ TEST(Frustum, TheSkyIsLeftOnlyWhereTheGroundDoesNotReach) {
   const glm::ivec4 boxes = rectFor({0, 22, -48}, {0, 0, 12}, 300, {0, 0, 0}, 200);
   EXPECT_EQ(glm::ivec3(boxes.x, boxes.z, boxes.w), glm::ivec3(0, 160, 90));
   EXPECT_GT(boxes.y, 45);
-  // A field behind the camera, or seen edge on, covers nothing.
+  // A field seen from below is culled; one behind the camera, or seen edge on, covers nothing.
+  EXPECT_EQ(rectFor({0, -10, 0}, {0, 0, 0.01f}, 300, {0, 0, 0}, 200), glm::ivec4(0, 0, 160, 90));
   EXPECT_EQ(rectFor({0, 2, 0}, {0, 2, 10}, 300, {0, 0, -150}, 200), glm::ivec4(0, 0, 160, 90));
   EXPECT_EQ(rectFor({0, 0, 0}, {0, 0, 10}, 300, {0, 0, 50}, 200), glm::ivec4(0, 0, 160, 90));
 }
