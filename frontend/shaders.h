@@ -28,14 +28,22 @@ uniform vec3 uSunColour;
 uniform vec3 uAmbient;
 
 #ifdef FACETED
+// The fragments' fog, worked out here: the face's colour, the way to the fog colour from it, and
+// how far into the fog (linear in depth, so it interpolates exactly; clamped per pixel).
+uniform vec3 uFogColour;
+uniform vec2 uFog;  // start, 1 / (end - start)
+uniform vec4 uShade;  // as the fragments' below
 flat out vec4 vColour;
+flat out vec3 vToFog;
+flat out vec4 vShade;
+out float vFog;
 #else
 out vec4 vColour;
+out float vDepth;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-out float vDepth;
 
 #ifdef SKIN
 // Each bone is three texels: the rows of its matrix. A vertex follows two bones.
@@ -113,23 +121,33 @@ void main() {
 #ifdef TEXTURED
   vUv = aUv * iExtra.xy + iExtra.zw;
 #endif
+#ifdef FACETED
+  vFog = (-dot(uViewDepth, world) - uFog.x) * uFog.y;
+  vToFog = uFogColour - vColour.rgb;
+  vShade = uShade;
+#else
   vDepth = -dot(uViewDepth, world);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 #ifdef FACETED
+// No uniforms to read per pixel: the software rasteriser's shader runs markedly faster without.
 flat in vec4 vColour;
+flat in vec3 vToFog;
+flat in vec4 vShade;
+in float vFog;
 #else
 in vec4 vColour;
-#endif
 in float vDepth;
 uniform vec3 uFogColour;
 uniform vec2 uFog;  // start, 1 / (end - start)
 // A translucent shade over the whole screen, folded into what it covers: rgb is its colour times
 // its alpha, a what shows through it ((0, 0, 0, 1) when there is none).
 uniform vec4 uShade;
+#endif
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -140,9 +158,13 @@ void main() {
 #ifdef TEXTURED
   c.rgb *= texture(uTexture, vUv).rgb;
 #endif
+#ifdef FACETED
+  oColour = vec4(clamp(c.rgb + clamp(vFog, 0.0, 1.0) * vToFog, 0.0, 1.0) * vShade.a + vShade.rgb, c.a);
+#else
   float f = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
   // Lit colours can pass white; the frame would clip them before a shade went over it.
   oColour = vec4(clamp(mix(c.rgb, uFogColour, f), 0.0, 1.0) * uShade.a + uShade.rgb, c.a);
+#endif
 }
 )";
 
