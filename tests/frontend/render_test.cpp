@@ -277,8 +277,8 @@ TEST_F(Render, EachFaceOfABoxShowsItsOwnLightAllOver) {
   }
 }
 
-// Colour is not cleared between frames: the sky, drawn only where a ground plane leaves the screen
-// uncovered, must still reach every pixel nothing else drew. A red frame first shows any it misses.
+// The sky, drawn only inside what a ground plane leaves of the screen uncovered, still reaches every
+// pixel above the field and beside its far corners; a red frame before it shows any pixel kept.
 TEST_F(Render, TheSkyFillsAllTheGroundLeavesUncoveredFrameAfterFrame) {
   FrameScene red;
   red.camera.position = {0, 0, -3};
