@@ -40,9 +40,7 @@ class Scene {
   // the tree (the frame's readers: drawing, sound); all() gives a copy to change the tree over.
   template <typename T>
   const std::vector<T*>& each() const {
-    std::unique_ptr<TypedListBase>& slot = typed_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<TypedList<T>>();
-    auto& list = static_cast<TypedList<T>&>(*slot);
+    auto& list = listOf<T>(typed_);
     if (list.version != version_) {
       list.items.clear();
       for (Component* c : allComponents())
@@ -55,9 +53,7 @@ class Scene {
   // switched on or off, so a reader that skips what is off touches only what is on.
   template <typename T>
   const std::vector<T*>& eachActive() const {
-    std::unique_ptr<TypedListBase>& slot = typedActive_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<TypedList<T>>();
-    auto& list = static_cast<TypedList<T>&>(*slot);
+    auto& list = listOf<T>(typedActive_);
     if (list.version != walkChanges_) {
       list.items.clear();
       for (T* t : each<T>())
@@ -124,6 +120,14 @@ class Scene {
   struct TypedList : TypedListBase {
     std::vector<T*> items;
   };
+  using TypedLists = std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>>;
+  // T's list in `lists`, made empty (and out of date) the first time T is asked for.
+  template <typename T>
+  static TypedList<T>& listOf(TypedLists& lists) {
+    std::unique_ptr<TypedListBase>& slot = lists[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<TypedList<T>>();
+    return static_cast<TypedList<T>&>(*slot);
+  }
   void rebuildWalk();
   void walkInto(Object& o);
   void eachStarted(const std::vector<Component*>& list, void (Component::*step)());
@@ -136,8 +140,8 @@ class Scene {
   size_t poseWrittenSweepAt_ = 1024;   // a scene nobody takes the list of keeps only live ones
   bool tearingDown_ = false;
   uint64_t version_ = 0;
-  mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typed_;
-  mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typedActive_;
+  mutable TypedLists typed_;
+  mutable TypedLists typedActive_;
   // The walk lists: active and enabled components waiting for their start, and the started ones
   // whose class has an update or a lateUpdate of its own (the rest would only be called to do
   // nothing).
