@@ -3,8 +3,8 @@
 // GLSL ES 3.00, so the same text runs on phones.
 namespace hb::fe::shaders {
 
-// Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog per pixel
-// from the view depth. SKIN skins a creature with the bone matrices its pose gave and colours its
+// Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog by the view
+// depth (clamped per pixel). SKIN skins a creature with the bone matrices its pose gave and colours its
 // coat; TEXTURED multiplies a generated texture; FACETED takes each triangle's colour from its last
 // corner as it is (a flat-faced mesh, welded so that corner carries the face's values).
 inline constexpr const char* kMeshVertex = R"(
@@ -27,19 +27,23 @@ uniform vec3 uToSun;
 uniform vec3 uSunColour;
 uniform vec3 uAmbient;
 
-#ifdef FACETED
-// The fragments' fog, worked out here: the face's colour, the way to the fog colour from it, and
-// how far into the fog (linear in depth, so it interpolates exactly; clamped per pixel).
+// The fragments read no uniforms (the software rasteriser's shader runs markedly faster without):
+// how far into the fog is worked out here (linear in depth, so it interpolates exactly; clamped
+// per pixel), and the fog colour and the shade reach them as flat values.
 uniform vec3 uFogColour;
 uniform vec2 uFog;  // start, 1 / (end - start)
-uniform vec4 uShade;  // as the fragments' below
-flat out vec4 vColour;
-flat out vec3 vToFog;
+// A translucent shade over the whole screen, folded into what it covers: rgb is its colour times
+// its alpha, a what shows through it ((0, 0, 0, 1) when there is none).
+uniform vec4 uShade;
 flat out vec4 vShade;
 out float vFog;
+#ifdef FACETED
+// The face's colour and the way to the fog colour from it.
+flat out vec4 vColour;
+flat out vec3 vToFog;
 #else
 out vec4 vColour;
-out float vDepth;
+flat out vec3 vFogColour;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
@@ -121,32 +125,26 @@ void main() {
 #ifdef TEXTURED
   vUv = aUv * iExtra.xy + iExtra.zw;
 #endif
-#ifdef FACETED
   vFog = (-dot(uViewDepth, world) - uFog.x) * uFog.y;
-  vToFog = uFogColour - vColour.rgb;
   vShade = uShade;
+#ifdef FACETED
+  vToFog = uFogColour - vColour.rgb;
 #else
-  vDepth = -dot(uViewDepth, world);
+  vFogColour = uFogColour;
 #endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-#ifdef FACETED
-// No uniforms to read per pixel: the software rasteriser's shader runs markedly faster without.
-flat in vec4 vColour;
-flat in vec3 vToFog;
 flat in vec4 vShade;
 in float vFog;
+#ifdef FACETED
+flat in vec4 vColour;
+flat in vec3 vToFog;
 #else
 in vec4 vColour;
-in float vDepth;
-uniform vec3 uFogColour;
-uniform vec2 uFog;  // start, 1 / (end - start)
-// A translucent shade over the whole screen, folded into what it covers: rgb is its colour times
-// its alpha, a what shows through it ((0, 0, 0, 1) when there is none).
-uniform vec4 uShade;
+flat in vec3 vFogColour;
 #endif
 #ifdef TEXTURED
 in vec2 vUv;
@@ -161,9 +159,8 @@ void main() {
 #ifdef FACETED
   oColour = vec4(clamp(c.rgb + clamp(vFog, 0.0, 1.0) * vToFog, 0.0, 1.0) * vShade.a + vShade.rgb, c.a);
 #else
-  float f = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
   // Lit colours can pass white; the frame would clip them before a shade went over it.
-  oColour = vec4(clamp(mix(c.rgb, uFogColour, f), 0.0, 1.0) * uShade.a + uShade.rgb, c.a);
+  oColour = vec4(clamp(mix(c.rgb, vFogColour, clamp(vFog, 0.0, 1.0)), 0.0, 1.0) * vShade.a + vShade.rgb, c.a);
 #endif
 }
 )";
@@ -215,12 +212,15 @@ layout(location = 6) in vec4 iModel1;
 layout(location = 7) in vec4 iModel2;
 layout(location = 8) in vec4 iColour;
 uniform mat4 uViewProj;
+uniform vec4 uShade;  // as the meshes'
 out vec2 vUv;
 out float vAlpha;
+flat out vec3 vShadeColour;
 void main() {
   vec4 q = vec4(aPos, 1.0);
   vUv = aUv * 2.0 - 1.0;
   vAlpha = iColour.a;
+  vShadeColour = uShade.rgb;
   gl_Position = uViewProj * vec4(dot(iModel0, q), dot(iModel1, q), dot(iModel2, q), 1.0);
 }
 )";
@@ -228,11 +228,11 @@ void main() {
 inline constexpr const char* kBlobFragment = R"(
 in vec2 vUv;
 in float vAlpha;
-uniform vec4 uShade;  // as the meshes'
+flat in vec3 vShadeColour;
 layout(location = 0) out vec4 oColour;
 void main() {
   float r = clamp(1.0 - dot(vUv, vUv), 0.0, 1.0);
-  oColour = vec4(uShade.rgb, vAlpha * r * (2.0 - r));
+  oColour = vec4(vShadeColour, vAlpha * r * (2.0 - r));
 }
 )";
 
@@ -245,9 +245,12 @@ uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform float uShapes;
+uniform vec4 uShade;  // as the meshes'; premultiplied, its colour comes in as far as the particle covers
 out vec2 vUv;
 out vec4 vColour;
+flat out vec4 vShade;
 void main() {
+  vShade = uShade;
   vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
   float c = cos(iParams.y), s = sin(iParams.y);
   vec2 r = vec2(corner.x * c - corner.y * s, corner.x * s + corner.y * c);
@@ -261,12 +264,12 @@ void main() {
 inline constexpr const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColour;
+flat in vec4 vShade;
 uniform sampler2D uTexture;
-uniform vec4 uShade;  // as the meshes'; premultiplied, its colour comes in as far as the particle covers
 layout(location = 0) out vec4 oColour;
 void main() {
   vec4 c = clamp(vColour * texture(uTexture, vUv).a, 0.0, 1.0);
-  oColour = vec4(c.rgb * uShade.a + uShade.rgb * c.a, c.a);
+  oColour = vec4(c.rgb * vShade.a + vShade.rgb * c.a, c.a);
 }
 )";
 
@@ -285,14 +288,19 @@ out vec2 vLocal;
 // The same at a quad's four corners: not interpolated across it.
 flat out vec4 vShape;
 flat out vec4 vColour;
+#if !defined(FLAT) && !defined(ROUND) && !defined(GLYPH)
+flat out vec4 vShade;
+#endif
 void main() {
   vUv = aUv;
   vLocal = aLocal;
   vShape = aShape;
-#ifdef FLAT
+#if defined(FLAT) || defined(ROUND) || defined(GLYPH)
+  // The shape's own colour is its colour all over: the shade goes in here, once.
   vColour = vec4(aColour.rgb * uShade.a + uShade.rgb, aColour.a);
 #else
   vColour = aColour;
+  vShade = uShade;
 #endif
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
@@ -303,8 +311,10 @@ in vec2 vUv;
 in vec2 vLocal;
 flat in vec4 vShape;
 flat in vec4 vColour;
+#if !defined(FLAT) && !defined(ROUND) && !defined(GLYPH)
+flat in vec4 vShade;
+#endif
 uniform sampler2D uTexture;
-uniform vec4 uShade;
 layout(location = 0) out vec4 oColour;
 // One program for each look (FLAT, ROUND, GLYPH, or neither: an image), so a pixel pays only for
 // what its shape needs: the software rasteriser would run both sides of a branch.
@@ -326,7 +336,11 @@ void main() {
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
   c.a *= vShape.z > 0.0 ? clamp(0.5 - d, 0.0, 1.0) : 1.0;
 #endif
-  oColour = vec4(c.rgb * uShade.a + uShade.rgb, c.a);
+#if defined(ROUND) || defined(GLYPH)
+  oColour = c;
+#else
+  oColour = vec4(c.rgb * vShade.a + vShade.rgb, c.a);
+#endif
 #endif
 }
 )";
