@@ -219,6 +219,8 @@ int benchLevel(AppOptions o, int frames) {
   o.fast = true;
   o.ads = "off";
   o.frames = -1;  // the bench counts its own frames
+  // Every run meets the same herds and rivals, so runs compare: one seed unless --seed says otherwise.
+  if (!o.seed) o.seed = 1;
   log::sink().minLevel = log::Level::Warn;
   GameApp game(o);
   if (std::string err = game.setUp(); !err.empty()) {
