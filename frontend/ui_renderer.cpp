@@ -246,7 +246,7 @@ void UiRenderer::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, 
   for (int i = 0; i < 4; ++i) c[i] = static_cast<uint8_t>(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f + 0.5f);
   auto v = [&](glm::vec2 p, glm::vec2 uv) {
     UiVertex out{p, uv, p - centre, shape, {c[0], c[1], c[2], c[3]}};
-    verts_.push_back(out);
+    command_.push_back(out);
   };
   v(p0, uv0);
   v({p1.x, p0.y}, {uv1.x, uv0.y});
@@ -254,42 +254,82 @@ void UiRenderer::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, 
   v({p0.x, p1.y}, {uv0.x, uv1.y});
 }
 
-void UiRenderer::useTexture(GLuint tex) {
-  if (tex == boundTex_) return;
-  flush();
-  boundTex_ = tex;
+namespace {
+
+bool sameClip(const UiRect& a, const UiRect& b) {
+  return (a.w <= 0 && b.w <= 0) || (a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h);
+}
+// Whether two screen rects share a pixel: quads that only touch along an edge do not.
+bool overlap(const UiRect& a, const UiRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+UiRect around(const UiRect& a, const UiRect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 
-void UiRenderer::useLook(Look look) {
-  if (look == look_) return;
-  flush();
-  look_ = look;
-}
+}  // namespace
 
-void UiRenderer::setClip(const UiRect& clip) {
-  bool same = (clip.w <= 0 && clip_.w <= 0) ||
-              (clip.x == clip_.x && clip.y == clip_.y && clip.w == clip_.w && clip.h == clip_.h);
-  if (same) return;
-  flush();
-  clip_ = clip;
-  if (clip_.w > 0) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(clip_.x), static_cast<GLint>(static_cast<float>(screen_.y) - clip_.y - clip_.h),
-              static_cast<GLsizei>(clip_.w), static_cast<GLsizei>(std::max(0.0f, clip_.h)));
-  } else {
-    glDisable(GL_SCISSOR_TEST);
+void UiRenderer::endCommand() {
+  if (command_.empty()) return;
+  // Where the command's pixels can be: around its quads, within its clip.
+  glm::vec2 lo(command_.front().pos), hi(lo);
+  for (const UiVertex& v : command_) {
+    lo = glm::min(lo, v.pos);
+    hi = glm::max(hi, v.pos);
   }
+  if (clip_.w > 0) {
+    lo = glm::max(lo, glm::vec2(clip_.x, clip_.y));
+    hi = glm::min(hi, glm::vec2(clip_.x + clip_.w, clip_.y + clip_.h));
+  }
+  if (hi.x <= lo.x || hi.y <= lo.y) {
+    command_.clear();
+    return;  // clipped away or of no size: nothing of it shows
+  }
+  const UiRect area{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  // Flat and rounded shapes sample no texture: any bound one will do for them.
+  const GLuint texture = look_ == Look::Flat || look_ == Look::Round ? 0 : boundTex_;
+  // The latest batch of the same kind takes it, unless something drawn after that batch overlaps it.
+  Batch* into = nullptr;
+  for (size_t i = batchCount_; i-- > 0;) {
+    Batch& b = batches_[i];
+    if (b.look == look_ && b.texture == texture && sameClip(b.clip, clip_)) {
+      into = &b;
+      break;
+    }
+    if (overlap(b.bounds, area) &&
+        std::any_of(b.areas.begin(), b.areas.end(), [&](const UiRect& r) { return overlap(r, area); }))
+      break;
+  }
+  if (!into) {
+    if (batchCount_ == batches_.size()) batches_.emplace_back();
+    into = &batches_[batchCount_++];
+    into->look = look_;
+    into->texture = texture;
+    into->clip = clip_;
+    into->verts.clear();
+    into->areas.clear();
+    into->bounds = area;
+  }
+  into->verts.insert(into->verts.end(), command_.begin(), command_.end());
+  into->areas.push_back(area);
+  into->bounds = around(into->bounds, area);
+  command_.clear();
 }
 
 void UiRenderer::flush() {
+  endCommand();
   if (glyphs_.dirty()) {
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (const GlyphCache::Upload& u : glyphs_.takeUploads())
       glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.w, u.h, GL_RED, GL_UNSIGNED_BYTE, u.pixels.data());
   }
-  if (verts_.empty()) return;
-  size_t quads = verts_.size() / 4;
+  if (batchCount_ == 0) return;
+  // One upload for all the batches; each draws its own run of quads.
+  upload_.clear();
+  for (size_t i = 0; i < batchCount_; ++i) upload_.insert(upload_.end(), batches_[i].verts.begin(), batches_[i].verts.end());
+  const size_t quads = upload_.size() / 4;
   glBindVertexArray(vao_);
   if (quads > indexQuads_) {
     size_t n = std::max<size_t>(quads, 1024);
@@ -305,24 +345,44 @@ void UiRenderer::flush() {
     indexQuads_ = n;
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(UiVertex)), verts_.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(UiVertex)), upload_.data(),
                GL_STREAM_DRAW);
-  const auto look = static_cast<size_t>(look_);
-  if (!programs_[look]->use()) {
-    verts_.clear();
-    return;
-  }
-  // The screen's size and the shade are set in a program the first time it draws after they change.
-  if (!current_[look]) {
-    glUniform2f(uScreen_[look], static_cast<float>(screen_.x), static_cast<float>(screen_.y));
-    glUniform4f(uShade_[look], shade_.r, shade_.g, shade_.b, shade_.a);
-    current_[look] = true;
-  }
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, boundTex_ ? boundTex_ : atlasTex_);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-  ++drawCalls_;
-  verts_.clear();
+  size_t first = 0;
+  bool scissor = false;
+  UiRect scissorRect;
+  for (size_t i = 0; i < batchCount_; ++i) {
+    const Batch& b = batches_[i];
+    const size_t count = b.verts.size() / 4;
+    const size_t at = first;
+    first += count;
+    const auto look = static_cast<size_t>(b.look);
+    if (!programs_[look]->use()) continue;
+    // The screen's size and the shade are set in a program the first time it draws after they change.
+    if (!current_[look]) {
+      glUniform2f(uScreen_[look], static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+      glUniform4f(uShade_[look], shade_.r, shade_.g, shade_.b, shade_.a);
+      current_[look] = true;
+    }
+    if (b.texture) glBindTexture(GL_TEXTURE_2D, b.texture);
+    if (b.clip.w > 0) {
+      if (!scissor || !sameClip(scissorRect, b.clip)) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(b.clip.x), static_cast<GLint>(static_cast<float>(screen_.y) - b.clip.y - b.clip.h),
+                  static_cast<GLsizei>(b.clip.w), static_cast<GLsizei>(std::max(0.0f, b.clip.h)));
+        scissor = true;
+        scissorRect = b.clip;
+      }
+    } else if (scissor) {
+      glDisable(GL_SCISSOR_TEST);
+      scissor = false;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(at * 6 * sizeof(uint32_t)));
+    ++drawCalls_;
+  }
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  batchCount_ = 0;
 }
 
 void UiRenderer::setShade(const glm::vec4& fold) {
@@ -348,7 +408,7 @@ void UiRenderer::drawText(const UiCommand& c) {
       const GlyphCache::Raster* r = glyphs_.raster(layout.font, g.codepoint);
       if (!r) {
         // The atlas is full: draw what uses it, start it afresh, and go on.
-        flush();
+        flush();  // the glyphs placed so far as well
         glyphs_.resetAtlas();
         r = glyphs_.raster(layout.font, g.codepoint);
         if (!r) continue;
@@ -379,6 +439,8 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
   boundTex_ = atlasTex_;
   look_ = Look::Flat;
   clip_ = UiRect{};
+  batchCount_ = 0;
+  command_.clear();
   glDisable(GL_SCISSOR_TEST);
 
   const UiRect onePixel{0, static_cast<float>(screen_.y) - 1.0f, 1, 1};
@@ -388,7 +450,6 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
     if (at == hiding) {
       // Covers all that went before: clearing to its colour is the same picture, for next to nothing.
       flush();
-      glDisable(GL_SCISSOR_TEST);
       clip_ = UiRect{};
       glClearColor(c.colour.r, c.colour.g, c.colour.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -431,6 +492,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
       case UiCommandKind::Text:
       case UiCommandKind::Caret: drawText(c); break;
     }
+    endCommand();
   }
   flush();
   glDisable(GL_SCISSOR_TEST);

@@ -1,6 +1,8 @@
 #pragma once
-// Draws a UiDrawList in its order: panels, bars, images, text and carets, batched into as few
-// draws as the textures, clips and looks (each with its own program) allow.
+// Draws a UiDrawList as if in its order: panels, bars, images, text and carets, batched into as few
+// draws as the textures, clips and looks (each with its own program) allow. A command joins an
+// earlier batch of its kind when nothing drawn since that batch overlaps it, so the picture is
+// the one the list's order gives.
 #include "frontend/glyph_cache.h"
 #include "frontend/render_types.h"
 
@@ -87,11 +89,24 @@ class UiRenderer {
   // What a batch's pixels need: only a colour, a rounded outline, a glyph's coverage, or an image
   // (with or without rounded corners). Each has its own program.
   enum class Look : uint8_t { Flat, Round, Glyph, Image, Count };
+  // Quads drawn in one call: the same look, texture and clip. `areas` are the screen rects of the
+  // commands in it, to tell whether a later command may still join it.
+  struct Batch {
+    Look look = Look::Flat;
+    GLuint texture = 0;
+    UiRect clip;
+    std::vector<UiVertex> verts;
+    std::vector<UiRect> areas;
+    UiRect bounds;  // around all of them
+  };
   void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec2 centre, glm::vec4 shape,
             glm::vec4 colour);
-  void useTexture(GLuint tex);
-  void useLook(Look look);
-  void setClip(const UiRect& clip);
+  void useTexture(GLuint tex) { boundTex_ = tex; }
+  void useLook(Look look) { look_ = look; }
+  void setClip(const UiRect& clip) { clip_ = clip; }
+  // The quads since the last call, with the look, texture and clip now set, go into a batch.
+  void endCommand();
+  // Draws every batch, in order, and empties them.
   void flush();
   void setShade(const glm::vec4& fold);
   void drawText(const UiCommand& c);
@@ -101,7 +116,10 @@ class UiRenderer {
   std::array<GLint, static_cast<size_t>(Look::Count)> uScreen_{}, uShade_{};
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
   size_t indexQuads_ = 0;
-  std::vector<UiVertex> verts_;
+  std::vector<UiVertex> command_;  // the quads of the command being drawn
+  std::vector<Batch> batches_;    // kept between frames for their storage; the first batchCount_ are in use
+  size_t batchCount_ = 0;
+  std::vector<UiVertex> upload_;
   GLuint boundTex_ = 0;
   Look look_ = Look::Flat;
   UiRect clip_;

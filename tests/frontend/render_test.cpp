@@ -403,6 +403,38 @@ TEST_F(Render, RoundedPanelsBarsAndCirclesShowExactlyTheirShape) {
   EXPECT_EQ(wrong, 0);
 }
 
+// UI commands are drawn in as few draws as their kinds allow, and still as their order says: a
+// panel laid over an earlier label hides it, while a panel and a label that overlap nothing drawn
+// since join the earlier draws of their kind.
+TEST_F(Render, UiKeepsItsOrderWhereCommandsOverlapAndSharesDrawsWhereTheyDoNot) {
+  FrameScene scene;
+  scene.fogColour = scene.skyZenith = scene.skyHorizon = {0, 0, 0};
+  const glm::vec4 red{1, 0, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1}, green{0, 1, 0, 1};
+  UiDrawList ui;
+  ui.rect({10, 10, 160, 60}, red, 8);
+  ui.text({10, 10, 160, 60}, "MMMM", 40, white, TextAlignH::Center, TextAlignV::Middle, true);
+  ui.rect({90, 10, 160, 60}, blue, 8);  // over the right half of the red panel and its label
+  ui.text({170, 10, 80, 60}, "M", 40, green, TextAlignH::Center, TextAlignV::Middle, true);
+  ui.rect({10, 120, 160, 60}, red, 8);  // apart from all the rest
+  ui.text({10, 120, 160, 60}, "MMMM", 40, white, TextAlignH::Center, TextAlignV::Middle, true);
+  Image img = draw(scene, &ui);
+
+  auto count = [&](int x0, int y0, int x1, int y1, auto&& is) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += is(px(img, x, y)) ? 1 : 0;
+    return n;
+  };
+  auto isWhite = [](auto p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  auto isBlue = [](auto p) { return p.r < 10 && p.g < 10 && p.b > 245; };
+  auto isGreen = [](auto p) { return p.g > 200 && p.r < 60; };
+  EXPECT_GT(count(12, 12, 88, 68, isWhite), 100) << "the first label shows on the red panel";
+  EXPECT_EQ(count(100, 20, 168, 60, isBlue), 68 * 40) << "the blue panel hides the first label's right half";
+  EXPECT_GT(count(172, 12, 248, 68, isGreen), 50) << "the label on the blue panel shows";
+  EXPECT_GT(count(12, 122, 168, 178, isWhite), 200) << "the panel apart shows its label";
+  EXPECT_EQ(renderer().ui().drawCalls(), 4) << "the panel apart and its label join the draws of their kind";
+}
+
 // A shade over the whole screen (a dialog's dimming, the fade from black) looks as if it were
 // blended over the frame, however it is drawn: over the world, the HUD beneath it and another shade.
 TEST_F(Render, AScreenShadeDimsAllBeneathItAndNothingAbove) {
