@@ -32,21 +32,21 @@ struct Level {
 
     Object& land = add("Land", {-64, 0, -64});
     auto& terrain = land.add<TerrainCollider>();
-    terrain.columns = terrain.rows = 129;
-    terrain.spacing = 1;
+    std::vector<float> heights;
     for (int r = 0; r < 129; ++r)
-      for (int c = 0; c < 129; ++c) terrain.heights.push_back(0.5f * std::sin(c * 0.1f) * std::cos(r * 0.1f));
+      for (int c = 0; c < 129; ++c) heights.push_back(0.5f * std::sin(c * 0.1f) * std::cos(r * 0.1f));
+    terrain.setGrid(129, 129, 1, std::move(heights));
 
     for (int i = 0; i < 300; ++i) {
       float a = float(i) * 0.021f;
       Object& post = add("Post", {std::cos(a) * 40, 0.6f, std::sin(a) * 40});
-      post.add<BoxCollider>().size = {0.2f, 1.2f, 0.8f};
+      post.add<BoxCollider>().setSize({0.2f, 1.2f, 0.8f});
     }
     for (int i = 0; i < 40; ++i) {
       Object& zone = add("Zone", {float(i % 8) * 6 - 21, 1, float(i / 8) * 6 - 12}, "Checkpoint");
       auto& box = zone.add<BoxCollider>();
-      box.isTrigger = true;
-      box.size = {2, 2, 0.5f};
+      box.setTrigger(true);
+      box.setSize({2, 2, 0.5f});
     }
     for (int i = 0; i < 12; ++i) {
       Object& bale = add("Bale", {float(i % 4) * 1.1f + 10, 2.0f + float(i / 4), 10});
@@ -56,12 +56,11 @@ struct Level {
     horse = &add("Horse", {0, 1, 0}, "Player");
     horse->add<Rigidbody>().isCharacter = true;
     auto& capsule = horse->add<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 1.8f;
+    capsule.setSize(0.4f, 1.8f);
     capsule.center = {0, 0.9f, 0};
     auto& volume = horse->add<BoxCollider>();
-    volume.isTrigger = true;
-    volume.size = {1.2f, 1.6f, 2.2f};
+    volume.setTrigger(true);
+    volume.setSize({1.2f, 1.6f, 2.2f});
     volume.center = {0, 0.9f, 0};
     for (int i = 0; i < 120; ++i) frame();  // bales settle
   }

@@ -25,7 +25,7 @@ bool setColliderTrigger(Object& o, bool trigger) {
 
 bool colliderTrigger(const Object& o) {
   const BoxCollider* box = o.get<BoxCollider>();
-  return box && box->isTrigger;
+  return box && box->isTrigger();
 }
 
 }  // namespace hb::gameplay

@@ -28,7 +28,7 @@ bool movesOrWalks(const Object& o) {
 void collect(const Object& o, std::vector<const Collider*>& out) {
   if (!o.activeSelf()) return;
   for (auto& c : o.components())
-    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->enabled() && !col->isTrigger && !col->sightOnly)
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->enabled() && !col->isTrigger() && !col->sightOnly)
       out.push_back(col);
   for (auto& ch : o.children()) collect(*ch, out);
 }

@@ -10,30 +10,30 @@ namespace hb {
 // ---- colliders -----------------------------------------------------------------------------
 
 void Collider::reflect(ClassBuilder<Collider>& c) {
-  c.field("isTrigger", &Collider::isTrigger).field("sightOnly", &Collider::sightOnly);
+  c.field("isTrigger", &Collider::trigger_).field("sightOnly", &Collider::sightOnly);
 }
 
 void BoxCollider::reflect(ClassBuilder<BoxCollider>& c) {
-  c.inherit<Collider>().field("size", &BoxCollider::size).field("center", &BoxCollider::center);
+  c.inherit<Collider>().field("size", &BoxCollider::size_).field("center", &BoxCollider::center);
 }
 
 void SphereCollider::reflect(ClassBuilder<SphereCollider>& c) {
-  c.inherit<Collider>().field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
+  c.inherit<Collider>().field("radius", &SphereCollider::radius_).field("center", &SphereCollider::center);
 }
 
 void CapsuleCollider::reflect(ClassBuilder<CapsuleCollider>& c) {
   c.inherit<Collider>()
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
+      .field("radius", &CapsuleCollider::radius_)
+      .field("height", &CapsuleCollider::height_)
       .field("center", &CapsuleCollider::center);
 }
 
 void TerrainCollider::reflect(ClassBuilder<TerrainCollider>& c) {
   c.inherit<Collider>()
-      .field("columns", &TerrainCollider::columns)
-      .field("rows", &TerrainCollider::rows)
-      .field("spacing", &TerrainCollider::spacing)
-      .field("heights", &TerrainCollider::heights)
+      .field("columns", &TerrainCollider::columns_)
+      .field("rows", &TerrainCollider::rows_)
+      .field("spacing", &TerrainCollider::spacing_)
+      .field("heights", &TerrainCollider::heights_)
       .field("center", &TerrainCollider::center);
 }
 
@@ -54,32 +54,32 @@ bool CapsuleCollider::makes(const ColliderShape& shape, const glm::vec3& scale) 
 }
 
 ColliderShape TerrainCollider::localShape() const {
-  TerrainShape t{columns, rows, spacing, heights};
-  if (t.heights.empty() && columns >= 2 && rows >= 2) t.heights.assign(size_t(columns) * size_t(rows), 0.0f);
+  TerrainShape t{columns_, rows_, spacing_, heights_};
+  if (t.heights.empty() && columns_ >= 2 && rows_ >= 2) t.heights.assign(size_t(columns_) * size_t(rows_), 0.0f);
   return t;
 }
 
 bool TerrainCollider::makes(const ColliderShape& shape, const glm::vec3& scale) const {
   const auto* t = std::get_if<TerrainShape>(&shape);
-  if (!t || t->columns != columns || t->rows != rows || t->spacing != spacing * scale.x) return false;
-  if (heights.empty()) {
+  if (!t || t->columns != columns_ || t->rows != rows_ || t->spacing != spacing_ * scale.x) return false;
+  if (heights_.empty()) {
     return std::all_of(t->heights.begin(), t->heights.end(), [](float h) { return h == 0.0f; }) &&
-           t->heights.size() == size_t(columns) * size_t(rows);
+           t->heights.size() == size_t(columns_) * size_t(rows_);
   }
-  if (t->heights.size() != heights.size()) return false;
-  for (size_t i = 0; i < heights.size(); ++i)
-    if (t->heights[i] != (scale.y != 1.0f ? heights[i] * scale.y : heights[i])) return false;
+  if (t->heights.size() != heights_.size()) return false;
+  for (size_t i = 0; i < heights_.size(); ++i)
+    if (t->heights[i] != (scale.y != 1.0f ? heights_[i] * scale.y : heights_[i])) return false;
   return true;
 }
 
 float TerrainCollider::heightAt(float x, float z) const {
-  if (columns < 2 || rows < 2 || !(spacing > 0)) return center.y;
-  if (heights.size() != size_t(columns) * size_t(rows)) return center.y;
-  float gx = std::clamp((x - center.x) / spacing, 0.0f, float(columns - 1));
-  float gz = std::clamp((z - center.z) / spacing, 0.0f, float(rows - 1));
-  int c = std::min(int(gx), columns - 2), r = std::min(int(gz), rows - 2);
+  if (columns_ < 2 || rows_ < 2 || !(spacing_ > 0)) return center.y;
+  if (heights_.size() != size_t(columns_) * size_t(rows_)) return center.y;
+  float gx = std::clamp((x - center.x) / spacing_, 0.0f, float(columns_ - 1));
+  float gz = std::clamp((z - center.z) / spacing_, 0.0f, float(rows_ - 1));
+  int c = std::min(int(gx), columns_ - 2), r = std::min(int(gz), rows_ - 2);
   float fx = gx - float(c), fz = gz - float(r);
-  auto h = [&](int cc, int rr) { return heights[size_t(rr) * size_t(columns) + size_t(cc)]; };
+  auto h = [&](int cc, int rr) { return heights_[size_t(rr) * size_t(columns_) + size_t(cc)]; };
   // The same two triangles a cell is cut into for collisions: along the (c+1, r)-(c, r+1) diagonal.
   float y = fx + fz <= 1.0f ? h(c, r) + (h(c + 1, r) - h(c, r)) * fx + (h(c, r + 1) - h(c, r)) * fz
                             : h(c + 1, r + 1) + (h(c, r + 1) - h(c + 1, r + 1)) * (1.0f - fx) +
@@ -88,8 +88,12 @@ float TerrainCollider::heightAt(float x, float z) const {
 }
 
 void Collider::setTrigger(bool trigger) {
-  isTrigger = trigger;
+  trigger_ = trigger;
   if (scene_) scene_->applyTrigger(*this);
+}
+
+void Collider::reshaped() {
+  if (scene_) scene_->reshape(*this);
 }
 
 void Collider::onEnable() {

@@ -21,6 +21,7 @@
 #include <cstddef>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hb {
@@ -29,22 +30,20 @@ class PhysicsScene;
 
 class Collider : public Component {
  public:
-  // A trigger reports what enters it and blocks nothing. Writing the field takes effect at the
-  // next physics step; setTrigger at once.
-  bool isTrigger = false;
+  // A trigger reports what enters it and blocks nothing. setTrigger takes effect at once.
+  bool isTrigger() const { return trigger_; }
+  void setTrigger(bool trigger);
   // Blocks sight only (the camera keeps out of it; animals pass through): a tree's crown. Read
   // when the collider enters the world.
   bool sightOnly = false;
 
   static void reflect(ClassBuilder<Collider>& c);
-  void setTrigger(bool trigger);
 
   // The shape and centre in the object's own units (before its scale).
   virtual ColliderShape localShape() const { return BoxShape{}; }
   virtual glm::vec3 localCenter() const { return glm::vec3(0.0f); }
-  // Is `shape` what this collider makes at `scale`? (Checked every frame for every collider, so
-  // each kind compares its own fields in place, with the same arithmetic as scaledShape, rather
-  // than building a shape to compare.)
+  // Is `shape` what this collider makes at `scale`? (Each kind compares its own fields in place,
+  // with the same arithmetic as scaledShape, rather than building a shape to compare.)
   virtual bool makes(const ColliderShape& shape, const glm::vec3& scale) const {
     return scaledShape(localShape(), scale) == shape;
   }
@@ -58,10 +57,15 @@ class Collider : public Component {
   void onDestroy() override;
   ~Collider() override;
 
+ protected:
+  // The setters of a size call it: the physics gives the world the new shape at its next step.
+  // Nothing else reads a collider's sizes once it is in the world.
+  void reshaped();
+
  private:
   friend class PhysicsScene;
-  // Kept small: the physics reads every collider's own fields each frame, so what the world was
-  // last given lives in the physics scene's flat list, at attachedIndex_.
+  bool trigger_ = false;
+  // What the world was last given lives in the physics scene's flat list, at attachedIndex_.
   PhysicsScene* scene_ = nullptr;
   ColliderId id_;
   uint32_t attachedIndex_ = 0;
@@ -70,39 +74,62 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
  public:
-  glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
+  const glm::vec3& size() const { return size_; }
+  void setSize(const glm::vec3& size) {
+    size_ = size;
+    reshaped();
+  }
   static void reflect(ClassBuilder<BoxCollider>& c);
-  ColliderShape localShape() const override { return BoxShape{size * 0.5f}; }
+  ColliderShape localShape() const override { return BoxShape{size_ * 0.5f}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
   // The half extents it makes at `scale`: what scaledShape makes of its localShape.
-  glm::vec3 halfExtentsAt(const glm::vec3& scale) const { return size * 0.5f * scale; }
+  glm::vec3 halfExtentsAt(const glm::vec3& scale) const { return size_ * 0.5f * scale; }
+
+ private:
+  glm::vec3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
   glm::vec3 center{0.0f};
+  float radius() const { return radius_; }
+  void setRadius(float radius) {
+    radius_ = radius;
+    reshaped();
+  }
   static void reflect(ClassBuilder<SphereCollider>& c);
-  ColliderShape localShape() const override { return SphereShape{radius}; }
+  ColliderShape localShape() const override { return SphereShape{radius_}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
-  float radiusAt(const glm::vec3& scale) const { return radius * std::max({scale.x, scale.y, scale.z}); }
+  float radiusAt(const glm::vec3& scale) const { return radius_ * std::max({scale.x, scale.y, scale.z}); }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 // Upright (along the object's Y); `height` counts the caps.
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
   glm::vec3 center{0.0f};
+  float radius() const { return radius_; }
+  float height() const { return height_; }
+  void setSize(float radius, float height) {
+    radius_ = radius;
+    height_ = height;
+    reshaped();
+  }
   static void reflect(ClassBuilder<CapsuleCollider>& c);
-  ColliderShape localShape() const override { return CapsuleShape{radius, height}; }
+  ColliderShape localShape() const override { return CapsuleShape{radius_, height_}; }
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
   // Its radius and height at `scale`.
-  glm::vec2 sizeAt(const glm::vec3& scale) const { return {radius * std::max(scale.x, scale.z), height * scale.y}; }
+  glm::vec2 sizeAt(const glm::vec3& scale) const { return {radius_ * std::max(scale.x, scale.z), height_ * scale.y}; }
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
 };
 
 // A height field from the object's origin towards +X and +Z: `columns` x `rows` samples
@@ -110,17 +137,30 @@ class CapsuleCollider : public Collider {
 // is flat at the object's height.
 class TerrainCollider : public Collider {
  public:
-  int columns = 2;
-  int rows = 2;
-  float spacing = 1.0f;
-  std::vector<float> heights;
   glm::vec3 center{0.0f};
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  float spacing() const { return spacing_; }
+  const std::vector<float>& heights() const { return heights_; }
+  void setGrid(int columns, int rows, float spacing, std::vector<float> heights) {
+    columns_ = columns;
+    rows_ = rows;
+    spacing_ = spacing;
+    heights_ = std::move(heights);
+    reshaped();
+  }
   static void reflect(ClassBuilder<TerrainCollider>& c);
   ColliderShape localShape() const override;
   glm::vec3 localCenter() const override { return center; }
   bool makes(const ColliderShape& shape, const glm::vec3& scale) const override;
   // The field's height at a point given in the object's own units (clamped to the grid).
   float heightAt(float x, float z) const;
+
+ private:
+  int columns_ = 2;
+  int rows_ = 2;
+  float spacing_ = 1.0f;
+  std::vector<float> heights_;
 };
 
 // A body that moves: dynamic (falls and collides) unless kinematic, or a character moved by the

@@ -212,7 +212,7 @@ ColliderDesc PhysicsScene::describe(const Collider& c, const Record& r) const {
   d.shape = scaledShape(c.localShape(), p.scale);
   d.center = p.center;
   d.rotation = p.rotation;
-  d.trigger = c.isTrigger;
+  d.trigger = c.isTrigger();
   d.sightOnly = c.sightOnly;
   d.enabled = true;
   d.user = c.id();
@@ -278,9 +278,13 @@ bool PhysicsScene::stillMakes(const Watched& w) const {
 void PhysicsScene::applyTrigger(Collider& c) {
   if (c.scene_ != this) return;
   Watched& w = watchOf(c);
-  if (w.trigger == c.isTrigger) return;
-  setTrigger(c.id_, c.isTrigger);
-  w.trigger = c.isTrigger;
+  if (w.trigger == c.isTrigger()) return;
+  setTrigger(c.id_, c.isTrigger());
+  w.trigger = c.isTrigger();
+}
+
+void PhysicsScene::reshape(Collider& c) {
+  if (c.scene_ == this) reshaped_.push_back(c.id());
 }
 
 void PhysicsScene::quietlyDetach(Collider& c) {
@@ -375,33 +379,21 @@ void PhysicsScene::syncFromObjects() {
     place(it->second);
   }
 
-  // A collider's own fields are read every frame: a script may turn it into a trigger or grow
-  // it without moving anything.
-  // The list is read in order while each collider is a miss of its own: ask for those ahead,
-  // from the trigger flag to the sizes after it.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < watched_.size(); ++i) {
-    if (i + kAhead < watched_.size()) {
-      const char* ahead = reinterpret_cast<const char*>(watched_[i + kAhead].collider);
-      __builtin_prefetch(ahead + 56);
-      __builtin_prefetch(ahead + 88);
-    }
-    Watched& w = watched_[i];
-    Collider* c = w.collider;
-    if (c->isTrigger != w.trigger) {
-      setTrigger(c->id_, c->isTrigger);
-      w.trigger = c->isTrigger;
-    }
-    if (!stillMakes(w)) {
-      ColliderShape shape = scaledShape(c->localShape(), w.placedScale);
-      if (std::string err = validateShape(shape); err.empty())
-        setShape(c->id_, shape);
-      else
-        log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
-      noteShape(w, shape);
-      attached_[i].applied.shape = std::move(shape);  // a refused shape is not reported again every frame
-    }
+  // Resized colliders, and those placed at another scale, get the shape their sizes make now.
+  for (uint64_t id : reshaped_) {
+    Collider* c = colliderComponent(id);
+    if (!c || c->scene_ != this) continue;
+    Watched& w = watchOf(*c);
+    if (stillMakes(w)) continue;
+    ColliderShape shape = scaledShape(c->localShape(), w.placedScale);
+    if (std::string err = validateShape(shape); err.empty())
+      setShape(c->id_, shape);
+    else
+      log::error(kTag, "{}: {}: {}; it keeps its old shape", c->object().path(), c->className(), err);
+    noteShape(w, shape);
+    stateOf(*c).applied.shape = std::move(shape);  // a refused shape is not reported again every frame
   }
+  reshaped_.clear();
 }
 
 void PhysicsScene::place(Record& r) {
@@ -448,7 +440,10 @@ void PhysicsScene::place(Record& r) {
         was.rotation = place.rotation;
       }
       a.placedStamp = stamp;
-      watchOf(*c).placedScale = place.scale;
+      if (Watched& w = watchOf(*c); w.placedScale != place.scale) {
+        w.placedScale = place.scale;
+        reshaped_.push_back(c->id());
+      }
     }
   }
 }

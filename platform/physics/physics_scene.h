@@ -45,6 +45,8 @@ class PhysicsScene : public PhysicsWorld {
 
   // The collider's isTrigger to the world now (Collider::setTrigger).
   void applyTrigger(Collider& c);
+  // The collider's sizes changed: its shape goes to the world at the next sync.
+  void reshape(Collider& c);
 
   // Brings bodies and colliders up to date with their objects and components (frame does it).
   void syncFromObjects();
@@ -93,11 +95,12 @@ class PhysicsScene : public PhysicsWorld {
     int count = 0;
   };
   std::unordered_map<uint64_t, Lead> leads_;
-  // Every attached collider, flat, in two lists at the same positions. Their own fields (a
-  // trigger flag, a size) are compared every frame with what the world was last given, so that
-  // much is kept apart and small: the collider, its kind, its trigger flag, the scale it was
-  // placed at, and the size its kind made (a box's half extents, a sphere's radius, a capsule's
-  // radius and height; a terrain compares its whole shape).
+  // Every attached collider, flat, in two lists at the same positions. Their sizes reach the
+  // world through their setters (Collider::reshaped) and the scale they are placed at, never by
+  // a look at every collider each frame: the first list keeps what those checks read (the
+  // collider, its kind, its trigger flag, the scale it was placed at, and the size its kind made:
+  // a box's half extents, a sphere's radius, a capsule's radius and height; a terrain compares
+  // its whole shape).
   enum class Kind : uint8_t { Box, Sphere, Capsule, Other };
   struct Watched {
     Collider* collider = nullptr;
@@ -119,6 +122,9 @@ class PhysicsScene : public PhysicsWorld {
   // Whether the collider's own fields still make the shape it was given.
   bool stillMakes(const Watched& w) const;
   static void noteShape(Watched& w, const ColliderShape& shape);
+  // The ids of the colliders whose shape is to be checked at the next sync: resized, or placed
+  // at another scale.
+  std::vector<uint64_t> reshaped_;
   // Kept between frames so the sync allocates nothing.
   std::vector<Object*> written_;
   std::vector<uint64_t> visit_;

@@ -174,7 +174,7 @@ void AnimalController::start() {
               "set isCharacter", object().path());
   Collider* solid = nullptr;
   for (auto& comp : object().components())
-    if (auto* col = dynamic_cast<Collider*>(comp.get()); col && !col->isTrigger) solid = col;
+    if (auto* col = dynamic_cast<Collider*>(comp.get()); col && !col->isTrigger()) solid = col;
   if (solid && !rb)
     log::warn("AnimalController", "{}: a solid {} without a Rigidbody (isCharacter) is ground it would stand on; "
               "add the Rigidbody", object().path(), solid->className());

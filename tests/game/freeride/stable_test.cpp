@@ -46,7 +46,7 @@ class StableTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) {
       Object& h = stable->addChild(tags[i]);
       h.setTag(tags[i]);
-      h.add<BoxCollider>().size = {1.0f, 1.0f, 1.0f};
+      h.add<BoxCollider>().setSize({1.0f, 1.0f, 1.0f});
       h.transform().position = {10.0f * static_cast<float>(i + 1), 0.0f, 50.0f};  // out of sight until placed
     }
     s.attach(std::move(stable));

@@ -22,7 +22,7 @@ class EnemyTest : public GameplayTest {
     Object& a = herd.addChild("Animal");
     a.add<Animator>();
     a.add<NavMeshAgent>();
-    a.add<BoxCollider>().isTrigger = true;
+    a.add<BoxCollider>().setTrigger(true);
     a.add<MinimapMarker>();
     for (int c = 0; c < 4; ++c) a.addChild(fmt::format("Part{}", c));
     if (withBar) {

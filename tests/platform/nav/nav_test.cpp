@@ -28,15 +28,15 @@ class NavField : public ::testing::Test {
     Scene& s = engine.openEmptyScene("Field");
     auto world = std::make_unique<Object>("World");
     Object& ground = world->addChild("Ground");
-    ground.add<BoxCollider>().size = {40, 2, 40};
+    ground.add<BoxCollider>().setSize({40, 2, 40});
     ground.transform().position = {0, -1, 0};
     wall = &world->addChild("Wall");
-    wall->add<BoxCollider>().size = {20, 3, 1};
+    wall->add<BoxCollider>().setSize({20, 3, 1});
     wall->transform().position = {0, 1.5f, 0};
     Object& zone = world->addChild("Trigger");
     auto& t = zone.add<BoxCollider>();  // triggers never block
-    t.size = {40, 3, 1};
-    t.isTrigger = true;
+    t.setSize({40, 3, 1});
+    t.setTrigger(true);
     zone.transform().position = {0, 1.5f, 8};
     auto& nav = world->addChild("Area").add<NavMeshSurface>();
     nav.center = {0, 2, 0};

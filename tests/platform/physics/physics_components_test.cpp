@@ -38,7 +38,7 @@ class PhysicsComponents : public ::testing::Test {
     physics = PhysicsScene::of(scene->root());
     ASSERT_NE(physics, nullptr);
     Object& ground = make("Ground", {0, -0.5f, 0}, "map");
-    ground.add<BoxCollider>().size = {100, 1, 100};
+    ground.add<BoxCollider>().setSize({100, 1, 100});
   }
 
   Object& make(std::string name, glm::vec3 position = glm::vec3(0.0f), std::string tag = "Untagged",
@@ -57,14 +57,13 @@ class PhysicsComponents : public ::testing::Test {
     o->transform().position = feet;
     o->add<Rigidbody>().isCharacter = true;
     auto& capsule = o->add<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 1.8f;
+    capsule.setSize(0.4f, 1.8f);
     capsule.center = {0, 0.9f, 0};
     horseLog = &o->add<TriggerLog>();
     auto volume = std::make_unique<Object>("Volume");
     auto& box = volume->add<BoxCollider>();
-    box.isTrigger = true;
-    box.size = {1.2f, 1.6f, 0.8f};
+    box.setTrigger(true);
+    box.setSize({1.2f, 1.6f, 0.8f});
     box.center = {0, 0.9f, 0};
     o->addChild(std::move(volume));
     return scene->attach(std::move(o));
@@ -95,11 +94,11 @@ TEST_F(PhysicsComponents, DynamicBodiesMoveTheirObjects) {
   // Sizes are in the object's units: the scaled ball is twice as big.
   Object& small = make("Small", {0, 4, 0});
   small.add<Rigidbody>();
-  small.add<SphereCollider>().radius = 0.5f;
+  small.add<SphereCollider>().setRadius(0.5f);
   Object& big = make("Big", {5, 4, 0});
   big.transform().scale = glm::vec3(2.0f);
   big.add<Rigidbody>().mass = 5;
-  big.add<SphereCollider>().radius = 0.5f;
+  big.add<SphereCollider>().setRadius(0.5f);
 
   engine.run(0.5);
   EXPECT_LT(small.worldPosition().y, 3.0f);
@@ -117,7 +116,7 @@ TEST_F(PhysicsComponents, LandedBodiesComeToRest) {
   crate.transform().scale = {1.5f, 1, 1};
   crate.add<Rigidbody>();
   crate.add<BoxCollider>();
-  make("Lid", {0, 0.6f, 0}, "Untagged", &crate).add<BoxCollider>().size = {0.8f, 0.2f, 0.8f};
+  make("Lid", {0, 0.6f, 0}, "Untagged", &crate).add<BoxCollider>().setSize({0.8f, 0.2f, 0.8f});
   engine.run(4.0);
   glm::vec3 settled = crate.worldPosition();
   glm::quat turned = crate.worldRotation();
@@ -176,8 +175,8 @@ TEST_F(PhysicsComponents, TriggerEntryReachesBothObjectsOnce) {
   Object& horse = makeHorse({0, 0.02f, 0});
   Object& coin = make("Coin", {3, 1, 0}, "Checkpoint");
   auto& box = coin.add<BoxCollider>();
-  box.isTrigger = true;
-  box.size = {0.4f, 1.6f, 3};
+  box.setTrigger(true);
+  box.setSize({0.4f, 1.6f, 3});
   auto& coinLog = coin.add<TriggerLog>();
 
   ride(horse, {6, 0, 0}, 60);  // through it and on
@@ -195,7 +194,7 @@ TEST_F(PhysicsComponents, TriggerEntryReachesBothObjectsOnce) {
 TEST_F(PhysicsComponents, DeactivatedInItsHandlerTheCheckpointIsCollectedOnce) {
   Object& horse = makeHorse({0, 0.02f, 0});
   Object& coin = make("Coin", {2, 1, 0}, "Checkpoint");
-  coin.add<BoxCollider>().isTrigger = true;
+  coin.add<BoxCollider>().setTrigger(true);
   int collected = 0;
   horseLog->react = [&](const TriggerInfo& t) {
     if (t.tag == "Checkpoint") {
@@ -213,12 +212,12 @@ TEST_F(PhysicsComponents, HurdleMadeATriggerByTheHorseLetsItThrough) {
   Object& horse = makeHorse({0, 0.02f, 0});
   Object& hurdle = make("Hurdle", {3, 0.6f, 0}, "Hurdle");
   auto& box = hurdle.add<BoxCollider>();
-  box.size = {0.2f, 1.2f, 4};
+  box.setSize({0.2f, 1.2f, 4});
   int hits = 0;
   horseLog->react = [&](const TriggerInfo& t) {
     if (t.tag != "Hurdle") return;
     ++hits;
-    t.other->get<BoxCollider>()->isTrigger = true;  // the hurdle stops blocking once touched
+    t.other->get<BoxCollider>()->setTrigger(true);  // the hurdle stops blocking once touched
   };
   ride(horse, {5, 0, 0}, 90);
   EXPECT_GT(horse.worldPosition().x, 4.0f);
@@ -229,7 +228,7 @@ TEST_F(PhysicsComponents, DisabledColliderNeitherBlocksNorTriggers) {
   Object& horse = makeHorse({0, 0.02f, 0});
   Object& gate = make("Gate", {3, 1, 0}, "Fail");
   auto& wall = gate.add<BoxCollider>();
-  wall.size = {0.2f, 2, 4};
+  wall.setSize({0.2f, 2, 4});
   wall.setEnabled(false);
   ride(horse, {5, 0, 0}, 60);
   EXPECT_GT(horse.worldPosition().x, 4.0f);
@@ -280,7 +279,7 @@ TEST_F(PhysicsComponents, CollidersFollowEveryChangeThatReachesThemWithoutTheirO
       {"the parent moved", [&] { fence.transform().position.x = 8; }, 7.5f},
       {"nothing changed", [] {}, 7.5f},
       {"the parent grew", [&] { fence.transform().scale.x = 3; }, 6.5f},
-      {"the box resized in place", [&] { box.size.x = 2; }, 5.0f},
+      {"the box resized in place", [&] { box.setSize({2, box.size().y, box.size().z}); }, 5.0f},
       {"nothing changed again", [] {}, 5.0f},
       {"the yard was placed anew", [&] { yard.setWorldPosition({1, 0, 0}); }, 6.0f},
       {"the parent turned", [&] { fence.transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)); }, 8.5f},
@@ -312,10 +311,10 @@ TEST_F(PhysicsComponents, ATriggerGrownInPlaceIsEnteredByWhatItNowReaches) {
   makeHorse({0, 0.02f, 0});
   Object& zone = make("Zone", {3, 1, 0}, "Finish");
   auto& box = zone.add<BoxCollider>();
-  box.isTrigger = true;
+  box.setTrigger(true);
   engine.run(0.5);
   EXPECT_EQ(horseLog->count("Finish/Zone"), 0);
-  box.size.x = 6;  // from the horse's feet to x = 6
+  box.setSize({6, box.size().y, box.size().z});  // from the horse's feet to x = 6
   engine.frame(kDt);
   engine.frame(kDt);
   EXPECT_EQ(horseLog->count("Finish/Zone"), 1);
@@ -368,11 +367,10 @@ TEST_F(PhysicsComponents, ChildColliderOfABodyMovesWithIt) {
 TEST_F(PhysicsComponents, TerrainColliderCarriesTheHorseUpItsSlope) {
   Object& land = make("Land", {-5, 0, -5}, "map");
   auto& t = land.add<TerrainCollider>();
-  t.columns = 21;
-  t.rows = 11;
-  t.spacing = 1;
-  for (int r = 0; r < t.rows; ++r)
-    for (int c = 0; c < t.columns; ++c) t.heights.push_back(0.2f * float(c));
+  std::vector<float> heights;
+  for (int r = 0; r < 11; ++r)
+    for (int c = 0; c < 21; ++c) heights.push_back(0.2f * float(c));
+  t.setGrid(21, 11, 1, std::move(heights));
   // Gone from the flat ground, so only the terrain carries the horse.
   scene->find("/Ground")->setActive(false);
   ASSERT_TRUE(land.get<TerrainCollider>()->inWorld());
@@ -405,7 +403,7 @@ TEST_F(PhysicsComponents, ColliderFieldsLoadFromSceneFiles) {
   Object* hurdle = scene->find("/Hurdle");
   ASSERT_NE(hurdle, nullptr);
   auto* box = hurdle->get<BoxCollider>();
-  EXPECT_TRUE(box->isTrigger);
+  EXPECT_TRUE(box->isTrigger());
   EXPECT_TRUE(physics->isTrigger(box->colliderId()));
   BodyId horse = physics->bodyOf(*scene->find("/Horse"));
   EXPECT_EQ(physics->type(horse), BodyType::Character);

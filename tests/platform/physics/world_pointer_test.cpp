@@ -39,7 +39,7 @@ class WorldPointer : public ::testing::Test {
     camera->isMain = true;
     Object& horse = scene->root().addChild("Horse");
     horse.transform().position = {3, 0, 0};
-    horse.add<BoxCollider>().size = {2, 2, 2};
+    horse.add<BoxCollider>().setSize({2, 2, 2});
     body = &horse.addChild("Body");
     log = &scene->root().addChild("Listener").add<PressLog>();
     engine.frame(kDt);

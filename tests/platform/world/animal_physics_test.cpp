@@ -21,7 +21,7 @@ class AnimalPhysicsTest : public test::WorldTest {
     ASSERT_NE(PhysicsScene::of(scene->root()), nullptr);
     // Ground with its top at y = 0.
     Object& ground = make("Ground", {0.0f, -0.5f, 0.0f});
-    ground.add<BoxCollider>().size = {200.0f, 1.0f, 200.0f};
+    ground.add<BoxCollider>().setSize({200.0f, 1.0f, 200.0f});
   }
 
   // The horse as the gameplay scene has it: a character body with an upright capsule.
@@ -32,8 +32,7 @@ class AnimalPhysicsTest : public test::WorldTest {
     body = &h.object->add<Rigidbody>();
     body->isCharacter = true;
     auto& capsule = h.object->add<CapsuleCollider>();
-    capsule.radius = 0.5f;
-    capsule.height = 1.8f;
+    capsule.setSize(0.5f, 1.8f);
     capsule.center = {0.0f, 0.9f, 0.0f};
     h.object->setActive(true);
     EXPECT_TRUE(PhysicsScene::of(*h.object)->characterOf(*h.object)) << "the horse has a character body";
@@ -42,7 +41,7 @@ class AnimalPhysicsTest : public test::WorldTest {
 
   Object& box(std::string name, glm::vec3 center, glm::vec3 size) {
     Object& o = make(std::move(name), center);
-    o.add<BoxCollider>().size = size;
+    o.add<BoxCollider>().setSize(size);
     return o;
   }
 
@@ -129,11 +128,10 @@ TEST_F(AnimalPhysicsTest, ItFollowsTheGroundUpAndDown) {
   // A terrain rising 2 m over 20 m and falling again, over the flat ground.
   Object& hill = make("Hill", {-10.0f, 0.0f, 5.0f});
   auto& t = hill.add<TerrainCollider>();
-  t.columns = 21;
-  t.rows = 2;
-  t.spacing = 2.0f;
+  std::vector<float> heights;
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 21; ++c) t.heights.push_back(2.0f - std::abs(static_cast<float>(c) - 10.0f) * 0.2f);
+    for (int c = 0; c < 21; ++c) heights.push_back(2.0f - std::abs(static_cast<float>(c) - 10.0f) * 0.2f);
+  t.setGrid(21, 2, 2.0f, std::move(heights));
   Horse h = makeRiddenHorse({-12.0f, 0.0f, 6.0f}, 90.0f);
   h.controller->SetSpeedSet(2);
   h.controller->setMoveInput({0.0f, 1.0f});
