@@ -14,6 +14,9 @@ struct NavCrowd::Impl {
   const NavMesh* mesh = nullptr;
   dtCrowd* crowd = nullptr;
   std::vector<float> stopping;  // per agent index
+  // Detour gives each new agent the lowest free slot: none at or past this one was ever used, so
+  // the per-step look at the agents stops here rather than at the crowd's capacity.
+  int slotsUsed = 0;
   ~Impl() { dtFreeCrowd(crowd); }
 };
 
@@ -67,7 +70,10 @@ int NavCrowd::add(const glm::vec3& position, const NavAgentParams& params) {
   if (!on) return -1;
   dtCrowdAgentParams d = toDetour(params);
   int idx = impl_->crowd->addAgent(&on->x, &d);
-  if (idx >= 0) impl_->stopping[static_cast<size_t>(idx)] = std::max(0.0f, params.stoppingDistance);
+  if (idx >= 0) {
+    impl_->stopping[static_cast<size_t>(idx)] = std::max(0.0f, params.stoppingDistance);
+    impl_->slotsUsed = std::max(impl_->slotsUsed, idx + 1);
+  }
   return idx;
 }
 
@@ -119,7 +125,7 @@ void NavCrowd::step(float dt) {
   if (!impl_->crowd || dt <= 0.0f) return;
   impl_->crowd->update(dt, nullptr);
   // Detour walks to the very point; an agent with a stopping distance brakes once inside it.
-  for (int i = 0; i < impl_->crowd->getAgentCount(); ++i) {
+  for (int i = 0; i < impl_->slotsUsed; ++i) {
     const dtCrowdAgent* a = impl_->crowd->getAgent(i);
     if (!a->active || a->targetState == DT_CROWDAGENT_TARGET_NONE || a->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
       continue;
@@ -153,7 +159,7 @@ std::optional<glm::vec3> NavCrowd::target(int agent) const {
 int NavCrowd::activeCount() const {
   if (!impl_->crowd) return 0;
   int n = 0;
-  for (int i = 0; i < impl_->crowd->getAgentCount(); ++i)
+  for (int i = 0; i < impl_->slotsUsed; ++i)
     if (impl_->crowd->getAgent(i)->active) ++n;
   return n;
 }
