@@ -13,6 +13,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <map>
 #include <memory>
@@ -135,6 +136,9 @@ struct PhysicsWorld::Impl {
   // every still collider of the level.
   std::vector<PhysicsBody*> rigidBodies;
   std::vector<PhysicsCollider*> triggerColliders;
+  // The bodies that are not static (rigid ones and characters), by id: with the static bodies
+  // moved since the last pass, all a still trigger on a still static body can newly meet.
+  std::vector<PhysicsBody*> movingBodies;
   void noteTrigger(PhysicsCollider& c);
   void markMoved(PhysicsBody& b) {
     if (b.moved) return;
@@ -143,6 +147,7 @@ struct PhysicsWorld::Impl {
   }
   // Kept between substeps so a step allocates nothing.
   std::vector<uint64_t> found, now, fresh;
+  std::vector<btCollisionObject*> movingObjects;
   // What a character's move could meet, kept between moves so a move allocates nothing.
   std::vector<btCollisionObject*> nearMover, nearMoverTriggers;
 

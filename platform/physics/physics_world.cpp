@@ -403,11 +403,36 @@ void PhysicsWorld::Impl::gatherOverlaps(std::vector<uint64_t>& out) {
     }
   };
 
+  // What a still trigger on a still static body can meet: the objects of the bodies that move
+  // and of the static ones moved since the last pass (its still neighbours are known already).
+  movingObjects.clear();
+  auto objectsOf = [this](PhysicsBody& b) {
+    if (b.inWorld && !b.children.empty()) movingObjects.push_back(b.rigid.get());
+    for (PhysicsCollider* c : b.colliders)
+      if (c->satellite && c->satelliteWorld == &world) movingObjects.push_back(c->satellite.get());
+  };
+  for (PhysicsBody* b : movingBodies) objectsOf(*b);
+  for (PhysicsBody* b : movedBodies)
+    if (b->type == BodyType::Static) objectsOf(*b);
+
   found.clear();
   for (PhysicsCollider* c : triggers) {
     if (!c->satellite || !c->desc.trigger) continue;
     TriggerContacts cb(c, found);
-    world.contactTest(c->satellite.get(), cb);
+    if (!cb.selfStill) {
+      world.contactTest(c->satellite.get(), cb);
+      continue;
+    }
+    // The few objects that move, each by the box the broadphase keeps for it (what contactTest's
+    // walk down the broadphase would test), rather than a walk past every still collider.
+    btVector3 lo, hi;
+    c->satellite->getCollisionShape()->getAabb(c->satellite->getWorldTransform(), lo, hi);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (btCollisionObject* o : movingObjects) {
+      auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+      if (o == c->satellite.get() || !proxy || !proxy->leaf || !Intersect(proxy->leaf->volume, bounds)) continue;
+      if (cb.needsCollision(proxy)) world.contactPairTest(c->satellite.get(), o, cb);
+    }
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -478,6 +503,7 @@ BodyId PhysicsWorld::addBody(const BodyDesc& d) {
   impl_->markMoved(*b);
   impl_->listsStale = true;
   if (b->type == BodyType::Rigid) impl_->rigidBodies.push_back(b.get());  // ids only grow
+  if (b->type != BodyType::Static) impl_->movingBodies.push_back(b.get());
   BodyId id = b->id;
   impl_->bodies.emplace(id.value, std::move(b));
   return id;
@@ -534,6 +560,7 @@ void PhysicsWorld::remove(BodyId id) {
   }
   std::erase(impl_->movedBodies, b);
   std::erase(impl_->rigidBodies, b);
+  std::erase(impl_->movingBodies, b);
   impl_->listsStale = true;
   impl_->bodies.erase(id.value);
 }
