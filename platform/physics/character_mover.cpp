@@ -125,6 +125,8 @@ class Mover {
     btVector3 lo, hi;
     shape_->getAabb(shapeAt(pos), lo, hi);
     const btVector3 r(reach, reach, reach);
+    gatheredMin_ = lo - r;
+    gatheredMax_ = hi + r;
     struct Collect : btBroadphaseAabbCallback {
       const PhysicsBody* self;
       std::vector<btCollisionObject*>* solids;
@@ -193,19 +195,38 @@ class Mover {
       out_.touched.push_back(h.collider->id);
   }
 
-  // Pushes the capsule out of solid colliders that moved into it.
+  // Pushes the capsule out of solid colliders that moved into it. While the capsule's box lies
+  // within what was gathered, the solids gathered are all it can touch, met in the order a
+  // contact test down the broadphase would meet them.
   glm::vec3 recover(glm::vec3 pos) {
     btCollisionObject probe;
     probe.setCollisionShape(shape_);
     for (int i = 0; i < 4; ++i) {
       probe.setWorldTransform(shapeAt(pos));
       Penetration cb(&b_, &probe);
-      w_.world.contactTest(&probe, cb);
+      btVector3 lo, hi;
+      shape_->getAabb(probe.getWorldTransform(), lo, hi);
+      if (gathered_ && within(lo, hi)) {
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        for (btCollisionObject* o : w_.nearMover) {
+          auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+          if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, bounds)) w_.world.contactPairTest(&probe, o, cb);
+        }
+      } else {
+        w_.world.contactTest(&probe, cb);
+      }
       if (cb.deepest > -0.001f) break;
       pos += toGlm(cb.push) * (-cb.deepest + 0.001f);
     }
     return pos;
   }
+
+  // Whether a box lies inside the one the last gather asked the broadphase about.
+  bool within(const btVector3& lo, const btVector3& hi) const {
+    return gathered_ && lo.x() >= gatheredMin_.x() && lo.y() >= gatheredMin_.y() && lo.z() >= gatheredMin_.z() &&
+           hi.x() <= gatheredMax_.x() && hi.y() <= gatheredMax_.y() && hi.z() <= gatheredMax_.z();
+  }
+  bool gathered() const { return gathered_; }
 
   // Moves along `motion`, sliding along every surface hit. Steep surfaces act as upright walls
   // when `steepIsWall`, so sliding never climbs them.
@@ -336,6 +357,7 @@ class Mover {
   float cosMaxSlope_ = 0.64f;
   btConvexShape* shape_ = nullptr;
   bool gathered_ = false;
+  btVector3 gatheredMin_{0, 0, 0}, gatheredMax_{0, 0, 0};
 };
 
 }  // namespace
@@ -365,15 +387,18 @@ CharacterMove PhysicsWorld::moveCharacter(BodyId id, const glm::vec3& desired, f
   glm::vec3 pos = start + want;
   if (!b->children.empty()) {
     Mover m(*impl_, *b, *b->children.front(), rot, out);
-    pos = m.recover(start);
     // The furthest any sweep of the move can reach: the step's lift (up, then down again with the
     // fall), the slide, the rise or fall asked for, the ground snap and a skin's probe.
     const CharacterSettings& s = b->character;
-    // The trigger sweep goes from where the move began, before any push out.
     const float reach = 3.0f * std::max(s.stepHeight, 0.0f) + 2.0f * glm::length(want) +
-                        std::max(s.snapDistance, 0.0f) + 4.0f * std::max(s.skin, 0.0f) + glm::length(pos - start) +
-                        0.05f;
-    m.gather(pos, reach);
+                        std::max(s.snapDistance, 0.0f) + 4.0f * std::max(s.skin, 0.0f) + 0.05f;
+    // Gathered once from where the move begins, with room for a push out of up to half of
+    // kPushRoom: that box holds the one the move needs from wherever the push leaves it. The
+    // trigger sweep goes from where the move began, before any push out.
+    constexpr float kPushRoom = 0.5f;
+    m.gather(start, reach + kPushRoom);
+    pos = m.recover(start);
+    if (2.0f * glm::length(pos - start) > kPushRoom) m.gather(pos, reach + glm::length(pos - start));
     pos = m.move(pos, want);
     m.sweepTriggers(start, pos);
   }
