@@ -332,19 +332,20 @@ void AnimalController::moveBy(const glm::vec3& horizontal, float dt) {
 void AnimalController::writeGait() {
   float shown = isActiveAndEnabled() ? speed_ : 0.0f;
   SkinnedMesh* mesh = mesh_.get();
-  if (!mesh) {
-    mesh = object().getInChildren<SkinnedMesh>();
-    mesh_ = mesh;
+  Animator* a = animator_.get();
+  if (!mesh || !a) {
+    const Scene* scene = object().scene();
+    const uint64_t version = scene ? scene->version() : ~uint64_t{0};
+    if (!scene || version != partsSought_) {
+      if (!mesh) mesh_ = mesh = object().getInChildren<SkinnedMesh>();
+      if (!a) animator_ = a = object().get<Animator>();
+      partsSought_ = version;
+    }
   }
   if (mesh) {
     mesh->speed = shown;
     mesh->grounded = grounded_;
     mesh->verticalSpeed = verticalSpeed_;
-  }
-  Animator* a = animator_.get();
-  if (!a) {
-    a = object().get<Animator>();
-    animator_ = a;
   }
   if (a) {
     float walk = speedSets.empty() ? 0.0f : speedSets.front();

@@ -122,6 +122,9 @@ class AnimalController : public Component {
   glm::vec3 driverDirection_{0.0f};
   Ref<SkinnedMesh> mesh_;
   Ref<Animator> animator_;  // the first on its object, found once (components only ever join after it)
+  // The scene's version when a part not found was last looked for: a horse without one looks
+  // again only once the scene's objects or components changed.
+  uint64_t partsSought_ = ~uint64_t{0};
   Ref<PlayArea> playArea_;
 };
 
