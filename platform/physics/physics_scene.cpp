@@ -160,6 +160,7 @@ void PhysicsScene::rebody(Record& r, Rigidbody* rb) {
 }
 
 void PhysicsScene::noteObject(uint64_t object, uint64_t record, int change) {
+  ++leadsVersion_;
   Lead& l = leads_[object];
   l.record = record;
   l.count += change;
@@ -353,18 +354,28 @@ void PhysicsScene::syncFromObjects() {
   if (scene_) {
     scene_->takePoseWritten(written_);
     std::sort(written_.begin(), written_.end());
+    if (scene_->version() != belowSceneVersion_ || leadsVersion_ != belowLeadsVersion_) {
+      below_.clear();
+      belowSceneVersion_ = scene_->version();
+      belowLeadsVersion_ = leadsVersion_;
+    }
     for (Object* o : written_) {
       bool covered = false;  // below another written object, whose walk reaches it anyway
       for (const Object* p = o->parent(); p && !covered; p = p->parent())
         covered = std::binary_search(written_.begin(), written_.end(), p);
       if (covered) continue;
-      walk_.assign(1, o);
-      while (!walk_.empty()) {
-        const Object* x = walk_.back();
-        walk_.pop_back();
-        if (auto lead = leads_.find(x->id()); lead != leads_.end()) visit_.push_back(lead->second.record);
-        for (auto& ch : x->children()) walk_.push_back(ch.get());
+      auto [at, fresh] = below_.try_emplace(o->id());
+      std::vector<uint64_t>& reached = at->second;
+      if (fresh) {
+        walk_.assign(1, o);
+        while (!walk_.empty()) {
+          const Object* x = walk_.back();
+          walk_.pop_back();
+          if (auto lead = leads_.find(x->id()); lead != leads_.end()) reached.push_back(lead->second.record);
+          for (auto& ch : x->children()) walk_.push_back(ch.get());
+        }
       }
+      visit_.insert(visit_.end(), reached.begin(), reached.end());
     }
   }
   std::sort(visit_.begin(), visit_.end());

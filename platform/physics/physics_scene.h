@@ -95,6 +95,13 @@ class PhysicsScene : public PhysicsWorld {
     int count = 0;
   };
   std::unordered_map<uint64_t, Lead> leads_;
+  uint64_t leadsVersion_ = 0;  // grows with every change of leads_
+  // The records the walk below a written object reached, by the object's id: kept while the
+  // scene's tree (its version) and the leads stand as they were when they were walked, so an
+  // object written every frame costs one look-up rather than a walk of everything below it.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> below_;
+  uint64_t belowSceneVersion_ = ~uint64_t{0};
+  uint64_t belowLeadsVersion_ = ~uint64_t{0};
   // Every attached collider, flat, in two lists at the same positions. Their sizes reach the
   // world through their setters (Collider::reshaped) and the scale they are placed at, never by
   // a look at every collider each frame: the first list keeps what those checks read (the
