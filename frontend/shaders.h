@@ -4,9 +4,9 @@
 namespace hb::fe::shaders {
 
 // Meshes: one instance per draw item. Lighting is per vertex (sun + ambient), fog by the view
-// depth (clamped per pixel). SKIN skins a creature with the bone matrices its pose gave and colours its
-// coat; TEXTURED multiplies a generated texture; FACETED takes each triangle's colour from its last
-// corner as it is (a flat-faced mesh, welded so that corner carries the face's values).
+// depth (clamped per pixel). SKIN skins a creature with the bone matrices its pose gave and
+// colours its coat; TEXTURED multiplies a generated texture; FACETED takes each triangle's colour
+// from its last corner as it is (a flat-faced mesh, welded so that corner carries the face's values).
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;  // xyz: the normal as 0..1; w: how much the item's colour applies

@@ -494,8 +494,7 @@ void UiRenderer::draw(const UiDrawList& list, glm::ivec2 screen, const std::vect
     }
     endCommand();
   }
-  flush();
-  glDisable(GL_SCISSOR_TEST);
+  flush();  // leaves the scissor test off
   glDisable(GL_BLEND);
 }
 

@@ -187,6 +187,20 @@ inline uint64_t pairKey(ColliderId a, ColliderId b) {
 inline ColliderId pairLow(uint64_t key) { return ColliderId{uint32_t(key >> 32)}; }
 inline ColliderId pairHigh(uint64_t key) { return ColliderId{uint32_t(key & 0xffffffffu)}; }
 
+// contactTest for `probe`, whose box is lo..hi, against `objects` alone (a list gathered from the
+// broadphase, in its order): each one whose broadphase box the probe's meets and that the callback
+// wants, as contactTest's walk down the broadphase would find them.
+template <class Callback>
+void contactTestAmong(btCollisionWorld& world, btCollisionObject* probe, const btVector3& lo, const btVector3& hi,
+                      const std::vector<btCollisionObject*>& objects, Callback& cb) {
+  const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  for (btCollisionObject* o : objects) {
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (o == probe || !proxy || !proxy->leaf || !Intersect(proxy->leaf->volume, bounds)) continue;
+    if (cb.needsCollision(proxy)) world.contactPairTest(probe, o, cb);
+  }
+}
+
 // Is this object a solid (blocking) one? Triggers and bodies without solid colliders are not.
 bool isSolidObject(const btCollisionObject* o);
 bool isTriggerObject(const btCollisionObject* o);

@@ -206,12 +206,8 @@ class Mover {
       Penetration cb(&b_, &probe);
       btVector3 lo, hi;
       shape_->getAabb(probe.getWorldTransform(), lo, hi);
-      if (gathered_ && within(lo, hi)) {
-        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-        for (btCollisionObject* o : w_.nearMover) {
-          auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-          if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, bounds)) w_.world.contactPairTest(&probe, o, cb);
-        }
+      if (within(lo, hi)) {
+        contactTestAmong(w_.world, &probe, lo, hi, w_.nearMover, cb);
       } else {
         w_.world.contactTest(&probe, cb);
       }
@@ -226,7 +222,6 @@ class Mover {
     return gathered_ && lo.x() >= gatheredMin_.x() && lo.y() >= gatheredMin_.y() && lo.z() >= gatheredMin_.z() &&
            hi.x() <= gatheredMax_.x() && hi.y() <= gatheredMax_.y() && hi.z() <= gatheredMax_.z();
   }
-  bool gathered() const { return gathered_; }
 
   // Moves along `motion`, sliding along every surface hit. Steep surfaces act as upright walls
   // when `steepIsWall`, so sliding never climbs them.

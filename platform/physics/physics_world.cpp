@@ -423,16 +423,10 @@ void PhysicsWorld::Impl::gatherOverlaps(std::vector<uint64_t>& out) {
       world.contactTest(c->satellite.get(), cb);
       continue;
     }
-    // The few objects that move, each by the box the broadphase keeps for it (what contactTest's
-    // walk down the broadphase would test), rather than a walk past every still collider.
+    // The few objects that move, rather than a walk past every still collider.
     btVector3 lo, hi;
     c->satellite->getCollisionShape()->getAabb(c->satellite->getWorldTransform(), lo, hi);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-    for (btCollisionObject* o : movingObjects) {
-      auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-      if (o == c->satellite.get() || !proxy || !proxy->leaf || !Intersect(proxy->leaf->volume, bounds)) continue;
-      if (cb.needsCollision(proxy)) world.contactPairTest(c->satellite.get(), o, cb);
-    }
+    contactTestAmong(world, c->satellite.get(), lo, hi, movingObjects, cb);
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
